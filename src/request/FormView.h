@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+
+namespace zv {
+
+// Message box flags, as the window's platform numbers them.
+constexpr int MB_NOICON = 0;
+constexpr int MB_ICONERROR = 16;
+
+// Window pointer shapes.
+constexpr int CR_DEFAULT = 0;
+constexpr int CR_HOURGLASS = -11;
+
+// The application title: caption of every plain message and of the default
+// error display.
+inline const char* const ApplicationTitle = "zvSondrex";
+
+// Everything the validation logic shows or asks of the window. The Qt window
+// implements it; tests implement it with a recorder. Texts are UTF-8 and keep
+// their exact characters ("\r" included); turning them into line breaks is
+// the window's business.
+class FormView {
+public:
+    virtual ~FormView() = default;
+
+    // Modal message with the application title, no icon and one OK button.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // Modal message box with the caller's caption; flags MB_NOICON or MB_ICONERROR.
+    virtual void MessageBox(const std::string& text, const std::string& caption, int flags) = 0;
+    // An error no handler caught: shown with flags MB_ICONERROR and the
+    // application title. `text` already follows the full-stop rule.
+    virtual void ShowDefaultError(const std::string& text) = 0;
+
+    // The button's state is mirrored in FormState; these tell the window.
+    virtual void ButtonChanged(const std::string& caption, bool enabled) = 0;
+    // The field texts in FormState may have changed: show them now.
+    virtual void Repaint() = 0;
+    // Let the window handle what is pending; the user may change fields meanwhile.
+    virtual void ProcessMessages() = 0;
+    // The main window's own pointer shape: CR_HOURGLASS or CR_DEFAULT.
+    virtual void SetCursor(int cursor) = 0;
+};
+
+}  // namespace zv

@@ -1,0 +1,63 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "FormState.h"
+#include "FormView.h"
+#include "xmldocument/XmlDocument.h"
+
+namespace zv {
+
+class ValidationRequest;
+
+// A validation method: true only when it found the XML file valid.
+using ValidationMethod = std::function<bool(ValidationRequest&)>;
+
+struct MethodTable {
+    ValidationMethod Weryfikacja1;  // "MSXML6"
+    ValidationMethod Weryfikacja2;  // "IXMLDOM"
+    ValidationMethod Weryfikacja3;  // "Validate.dll"
+};
+
+// The widget-free half of the main window: one press of "Walidatuj" turns
+// into one run of the selected method, which works on the window's fields
+// and shows what it has to say through the view.
+class ValidationRequest {
+public:
+    ValidationRequest(FormState& fields, FormView& view, MethodTable methods);
+
+    // The Validate button's click: runs the selected method; its result is dropped.
+    void b_WalidatujClick();
+
+    // The same dispatch, keeping the method's result: nullopt when no method
+    // is selected or an error escaped the method (it has been shown by then).
+    std::optional<bool> RunSelectedMethod();
+
+    // Gives the button back its idle caption "Walidatuj" and enables it.
+    void RestoreIdle();
+
+    // Loads the XML file, picks the declaration element and fills the
+    // namespace and schema fields. False: the failure has been shown and the
+    // button is idle.
+    bool PrepareDocument();
+
+    // Appends "schemat.xsd" to the schema field when it names no ".xsd" file.
+    void CompleteSchemaPath();
+
+    // The busy caption of a method; the enabled state stays as it is.
+    void SetButtonCaption(const std::string& caption);
+    void SetButtonEnabled(bool enabled);
+
+    FormState& Fields;
+    FormView& View;
+
+    xml::Document XMLDocument;
+    // The element whose namespace was taken; only valid within one preparation.
+    const xml::Element* xsdNode = nullptr;
+
+private:
+    MethodTable methods_;
+};
+
+}  // namespace zv

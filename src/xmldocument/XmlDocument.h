@@ -1,0 +1,63 @@
+#pragma once
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zv::xml {
+
+// A failed load; what() is the text the user is shown after
+// "Błąd wczytania pliku XML:\r".
+class XmlLoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What is kept of the document element: no children, no text.
+struct Element {
+    std::string localName;
+    std::string namespaceURI;  // empty when in no namespace
+    // Attributes by qualified name exactly as written, namespace declarations
+    // ("xmlns", "xmlns:tns") included, in document order.
+    std::vector<std::pair<std::string, std::string>> attributes;
+
+    // The attribute written under exactly this qualified name; nullopt when absent.
+    std::optional<std::string> Attribute(std::string_view qualifiedName) const;
+};
+
+// The window's XML document component. Reads the whole file as a stream
+// (a malformation anywhere fails the load) but keeps only what the
+// preparation needs, so memory does not grow with the file.
+class Document {
+public:
+    // Parses the file. An empty name reloads the last non-empty name given in
+    // this run, or fails with "FileName cannot be blank". Throws XmlLoadError.
+    void LoadFromFile(const std::string& fileName);
+
+    // The document element of the loaded document, or nullptr.
+    const Element* DocumentElement() const;
+
+    // The document type declaration's system identifier; empty if none.
+    const std::string& DoctypeSystemId() const;
+    // schemaLocation / noNamespaceSchemaLocation of the XML Schema instance
+    // namespace on the document element, under whatever prefix; nullopt when absent.
+    const std::optional<std::string>& XsiSchemaLocation() const;
+    const std::optional<std::string>& XsiNoNamespaceSchemaLocation() const;
+
+    // Forgets the loaded document (the remembered file name stays).
+    void Release();
+
+private:
+    struct Loaded {
+        std::optional<Element> root;
+        std::string doctypeSystemId;
+        std::optional<std::string> xsiSchemaLocation;
+        std::optional<std::string> xsiNoNamespaceSchemaLocation;
+    };
+    std::optional<Loaded> loaded_;
+    std::string lastFileName_;
+};
+
+}  // namespace zv::xml

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "RecordingView.h"
+#include "ValidationRequest.h"
+
+namespace zv {
+namespace {
+
+struct Selection {
+    const char* name;
+    bool xsd_1, xsd_2, xsd_3;
+    const char* expectedRun;  // "" when nothing runs
+};
+
+class DispatchTest : public ::testing::TestWithParam<Selection> {};
+
+TEST_P(DispatchTest, RunsOnlyTheFirstCheckedMethodInOrderOneTwoThree) {
+    const Selection& s = GetParam();
+    FormState fields;
+    fields.xsd_1 = s.xsd_1;
+    fields.xsd_2 = s.xsd_2;
+    fields.xsd_3 = s.xsd_3;
+    test::RecordingView view(fields);
+    std::string ran;
+    MethodTable methods{[&](ValidationRequest&) { ran += "1"; return true; },
+                        [&](ValidationRequest&) { ran += "2"; return true; },
+                        [&](ValidationRequest&) { ran += "3"; return true; }};
+    ValidationRequest request(fields, view, methods);
+
+    request.b_WalidatujClick();
+
+    EXPECT_EQ(ran, s.expectedRun);
+    EXPECT_EQ(fields.b_Walidatuj_Caption, "Walidatuj");
+    EXPECT_TRUE(fields.b_Walidatuj_Enabled);
+    EXPECT_TRUE(view.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, DispatchTest,
+                         ::testing::Values(Selection{"none", false, false, false, ""},
+                                           Selection{"msxml6", true, false, false, "1"},
+                                           Selection{"ixmldom", false, true, false, "2"},
+                                           Selection{"dll", false, false, true, "3"},
+                                           Selection{"all", true, true, true, "1"},
+                                           Selection{"twoAndThree", false, true, true, "2"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Dispatch, ErrorEscapingAMethodGoesToTheDefaultDisplayAndTheButtonIsRestored) {
+    FormState fields;
+    test::RecordingView view(fields);
+    MethodTable methods;
+    methods.Weryfikacja2 = [](ValidationRequest& request) -> bool {
+        request.SetButtonCaption("Wczytywanie pliku XML ...");
+        request.SetButtonEnabled(false);
+        throw std::runtime_error("Serwer nie odpowiada");
+    };
+    ValidationRequest request(fields, view, methods);
+
+    EXPECT_EQ(request.RunSelectedMethod(), std::nullopt);
+
+    EXPECT_EQ(view.MessageLines(),
+              std::vector<std::string>{"error: Serwer nie odpowiada. @Wczytywanie pliku XML ... (disabled)"});
+    EXPECT_EQ(fields.b_Walidatuj_Caption, "Walidatuj");
+    EXPECT_TRUE(fields.b_Walidatuj_Enabled);
+}
+
+TEST(Dispatch, MethodResultIsPassedBackToTheHeadlessCaller) {
+    FormState fields;
+    test::RecordingView view(fields);
+    MethodTable methods;
+    methods.Weryfikacja2 = [](ValidationRequest&) { return false; };
+    ValidationRequest request(fields, view, methods);
+    EXPECT_EQ(request.RunSelectedMethod(), std::optional<bool>(false));
+}
+
+TEST(RestoreIdle, SetsCaptionThenEnablesThenProcessesMessages) {
+    FormState fields;
+    fields.b_Walidatuj_Caption = "Weryfikacja by DLL ...";
+    fields.b_Walidatuj_Enabled = false;
+    test::RecordingView view(fields);
+    ValidationRequest request(fields, view, {});
+
+    request.RestoreIdle();
+
+    const auto& calls = view.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, "button");
+    EXPECT_EQ(calls[0].buttonCaption, "Walidatuj");
+    EXPECT_FALSE(calls[0].buttonEnabled);
+    EXPECT_EQ(calls[1].kind, "button");
+    EXPECT_TRUE(calls[1].buttonEnabled);
+    EXPECT_EQ(calls[2].kind, "process");
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ErrorText.h"
+#include "FileNameRule.h"
+#include "Format.h"
+
+namespace zv {
+namespace {
+
+TEST(FullStopRule, AppendsOnlyAfterCharactersAboveTheFullStop) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"Brak pliku", "Brak pliku."},
+        {"Koniec.", "Koniec."},
+        {"Uwaga!", "Uwaga!"},
+        {"lista,", "lista,"},
+        {"spacja ", "spacja "},
+        {"wiersz\r\n", "wiersz\r\n"},
+        {"kod 404", "kod 404."},    // "4" is above "."
+        {"ścieżka ą", "ścieżka ą."},  // letters with diacritics too
+        {"a/", "a/."},               // "/" is the character after "."
+        {"a-", "a-"},                // "-" is the one before it
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WithFullStop(c.text), c.shown);
+    }
+}
+
+TEST(Format, FillsTextsAndSignedIntegersInOrder) {
+    EXPECT_EQ(Format("Budowa pliku %s zgodna ze schemą XSD", {std::string("a.xml")}),
+              "Budowa pliku a.xml zgodna ze schemą XSD");
+    EXPECT_EQ(Format("%s\rLine: %d, LinePos: %d", {std::string("x"), std::int64_t{-3}, std::int64_t{7}}),
+              "x\rLine: -3, LinePos: 7");
+    EXPECT_EQ(Format("100%% %s", {std::string("ok")}), "100% ok");
+    EXPECT_EQ(Format("%s and %s", {std::string("only")}), "only and ");
+}
+
+class FileNameRuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("zv-filename-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(root / "folder");
+        std::ofstream(root / "file.xml") << "<a/>";
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    std::filesystem::path root;
+};
+
+TEST_F(FileNameRuleTest, OnlyAnExistingDirectoryGainsADelimiter) {
+    const std::string file = (root / "file.xml").string();
+    const std::string folder = (root / "folder").string();
+    const std::string missing = (root / "missing.xml").string();
+    EXPECT_EQ(FileNameOf(file), file);
+    EXPECT_EQ(FileNameOf(folder), folder + PathDelimiter);
+    EXPECT_EQ(FileNameOf(folder + PathDelimiter), folder + PathDelimiter);
+    EXPECT_EQ(FileNameOf(missing), missing);
+    EXPECT_EQ(FileNameOf(""), "");
+    EXPECT_EQ(FileNameOf("\"" + file + "\""), "\"" + file + "\"");  // no quotes removed
+    EXPECT_EQ(FileNameOf("http://example.invalid/schemat.xsd"), "http://example.invalid/schemat.xsd");
+}
+
+TEST_F(FileNameRuleTest, RelativeTextIsTestedAgainstTheWorkingFolder) {
+    const auto saved = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    EXPECT_EQ(FileNameOf("folder"), std::string("folder") + PathDelimiter);
+    EXPECT_EQ(FileNameOf("file.xml"), "file.xml");
+    std::filesystem::current_path(saved);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,51 @@
+#pragma once
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zv::test {
+
+// A small HTTP/1.0 server on 127.0.0.1 that serves a folder of fixtures,
+// for schemas given by web address. It starts on a free port in its
+// constructor and stops in its destructor; it never listens anywhere else.
+//
+// GET /status/NNN answers with that status and an empty body; any other path
+// is a file under the root (404 when missing). Routes set with Serve() win.
+class HttpFixtureServer {
+public:
+    explicit HttpFixtureServer(std::string rootFolder);
+    ~HttpFixtureServer();
+    HttpFixtureServer(const HttpFixtureServer&) = delete;
+    HttpFixtureServer& operator=(const HttpFixtureServer&) = delete;
+
+    int Port() const { return port_; }
+    // "http://127.0.0.1:PORT" followed by `path` (which should start with "/").
+    std::string Url(const std::string& path) const;
+
+    // Answers `path` with this status and body instead of a file.
+    void Serve(const std::string& path, int status, std::string body);
+
+    // The paths asked for so far, in order.
+    std::vector<std::string> Requests() const;
+
+private:
+    void Run();
+    void Answer(int client);
+
+    std::string root_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+    std::map<std::string, std::pair<int, std::string>> routes_;
+};
+
+// A port on 127.0.0.1 that nothing listens on: an unreachable address.
+int ClosedPort();
+
+}  // namespace zv::test
