@@ -1,22 +1,16 @@
 #include "DefaultMethods.h"
 
-#include <stdexcept>
+#include "Weryfikacja1.h"
+#include "Weryfikacja2.h"
+#include "Weryfikacja3.h"
 
 namespace zv {
 
-namespace {
-ValidationMethod NotBuilt(const char* name) {
-    return [name](ValidationRequest&) -> bool {
-        throw std::runtime_error(std::string("Metoda \"") + name + "\" is not available in this build");
-    };
-}
-}  // namespace
-
 MethodTable DefaultMethods() {
     MethodTable table;
-    table.Weryfikacja1 = NotBuilt("MSXML6");
-    table.Weryfikacja2 = NotBuilt("IXMLDOM");
-    table.Weryfikacja3 = NotBuilt("Validate.dll");
+    table.Weryfikacja1 = [](ValidationRequest& form) { return Weryfikacja1(form); };
+    table.Weryfikacja2 = [](ValidationRequest& form) { return Weryfikacja2(form); };
+    table.Weryfikacja3 = [](ValidationRequest& form) { return Weryfikacja3(form); };
     return table;
 }
 
