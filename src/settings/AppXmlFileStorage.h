@@ -1,0 +1,69 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "SettingsXml.h"
+
+namespace zv::settings {
+
+// The settings file's name; it lies in the folder of the executable.
+inline const char* const SettingsFileName = "ustawienia.xml";
+// The document element of a new settings document.
+inline const char* const RootElementName = "Configuration";
+
+// The settings file in `folder` (the executable's folder for the program).
+std::filesystem::path SettingsFileIn(const std::filesystem::path& folder);
+
+enum class LoadStatus {
+    Missing,     // no file: the document is empty and a new file is written at the end
+    Loaded,      // read and parsed
+    Unreadable,  // exists but cannot be opened or read
+    Unparsable,  // read but not understood (see Error)
+};
+
+struct LoadResult {
+    LoadStatus Status = LoadStatus::Missing;
+    ParseResult Error;   // for Unparsable
+    std::string Reason;  // for Unreadable: the system's text
+
+    // True when the program may go on: the file was read or is missing.
+    bool Usable() const { return Status == LoadStatus::Missing || Status == LoadStatus::Loaded; }
+};
+
+enum class SaveStatus {
+    Written,
+    SkippedReadOnly,  // the file has no write permission: it is never written
+    SkippedBroken,    // the file could not be read or parsed: it is kept as it is
+    Failed,           // the folder or the disk refused; the old file is intact
+};
+
+// The XML settings file storage: reads the whole file into a document once,
+// and writes the document back once.
+class AppXmlFileStorage {
+public:
+    explicit AppXmlFileStorage(std::filesystem::path file);
+
+    // Reads the file. A missing or empty file gives an empty document.
+    LoadResult Load();
+
+    // Writes the document unless the file is read-only or could not be read.
+    // The new content is written beside the file and renamed over it, so a
+    // full disk or a crash leaves the old file whole.
+    SaveStatus Save();
+
+    const std::filesystem::path& FileName() const { return file_; }
+    Document& Doc() { return document_; }
+    Element& Root() { return document_.Root; }
+    bool ReadOnly() const;
+
+private:
+    std::filesystem::path file_;
+    Document document_;
+    bool broken_ = false;
+};
+
+// The text of the message box that stops the start when the settings file
+// cannot be read: it names the file and the error.
+std::string LoadFailureText(const std::filesystem::path& file, const LoadResult& result);
+
+}  // namespace zv::settings

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zv::settings {
+
+// The character sets a settings file may be read and written in. The
+// single-byte ones are plain 256-entry tables, so no conversion library is
+// needed on any platform.
+enum class Charset { Utf8, Utf16LE, Utf16BE, Windows1250, Iso8859_2, Windows1252, Iso8859_1, UsAscii };
+
+// The charset an encoding name stands for (letter case ignored, the usual
+// aliases accepted); nullopt for a name this program cannot convert.
+std::optional<Charset> CharsetByName(std::string_view name);
+
+// The registered name written into a new declaration for the charset.
+const char* CharsetName(Charset charset);
+
+// The byte order mark that precedes a file in this charset; empty for the
+// single-byte ones.
+std::string ByteOrderMark(Charset charset);
+
+// The charset a byte order mark at the start of `bytes` announces, and the
+// mark's length.
+std::optional<Charset> CharsetFromByteOrderMark(std::string_view bytes, std::size_t& markLength);
+
+// Turns `bytes` into UTF-8. On a byte sequence that is not valid in the
+// charset, returns false with `badOffset` at its first byte.
+bool DecodeToUtf8(std::string_view bytes, Charset charset, std::string& utf8, std::size_t& badOffset);
+
+// Turns UTF-8 text into the charset. Returns false when the text holds a
+// character the charset cannot represent (or is not valid UTF-8).
+bool EncodeFromUtf8(std::string_view utf8, Charset charset, std::string& bytes);
+
+}  // namespace zv::settings
