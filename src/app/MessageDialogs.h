@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+
+#include <QString>
+
+class QWidget;
+
+namespace zv::app {
+
+// A text of the logic as the dialogs show it: "\r\n", "\r" and "\n" each
+// become one line break.
+QString DisplayText(const std::string& text);
+
+// The window a modal dialog belongs to: the active window, else `fallback`.
+QWidget* DialogOwner(QWidget* fallback);
+
+// Modal message box centred on the screen, word-wrapped, with one default
+// "OK" button that Esc also answers; flags MB_NOICON or MB_ICONERROR (the
+// error icon). Returns when it is closed. Tests answer it as a user would:
+// the box is QApplication::activeModalWidget() while it is shown.
+void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, int flags);
+
+// The plain message: a message box with the application title and no icon.
+void ShowPlainMessage(QWidget* owner, const std::string& text);
+
+// The default error display: the application title, the error icon and the
+// text with the full-stop rule applied.
+void ShowDefaultError(QWidget* owner, const std::string& errorText);
+
+}  // namespace zv::app

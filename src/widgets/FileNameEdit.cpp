@@ -1,0 +1,183 @@
+#include "FileNameEdit.h"
+
+#include <algorithm>
+
+#include <QCompleter>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+
+#include "FileNameRule.h"
+
+namespace zv::widgets {
+namespace {
+
+FileNameEdit::DialogRunner& Runner() {
+    static FileNameEdit::DialogRunner runner;
+    return runner;
+}
+
+// "Desc|*.a;*.b|Other|*.*" as Qt name filters: "Desc (*.a *.b)", "Other (*.*)".
+// A description that already ends in its pattern is not given it twice.
+QStringList NameFilters(const QString& filter) {
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString suffix = QStringLiteral("(%1)").arg(patterns);
+        result << (description.endsWith(suffix) ? description : description + QLatin1Char(' ') + suffix);
+    }
+    return result;
+}
+
+QUrl FirstLocalUrl(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return {};
+    return urls.first();
+}
+
+}  // namespace
+
+FileNameEdit::FileNameEdit(QWidget* parent)
+    : QLineEdit(parent), button_(new QToolButton(this)), filter_(QStringLiteral("All files (*.*)|*.*")) {
+    button_->setText(QStringLiteral("..."));
+    button_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button_->setAutoRaise(true);
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setCursor(Qt::ArrowCursor);
+    button_->setToolTip(QStringLiteral("Browse"));
+    connect(button_, &QToolButton::clicked, this, &FileNameEdit::Browse);
+    setTextMargins(0, 0, ButtonWidth, 0);
+
+    auto* completer = new QCompleter(this);
+    auto* model = new QFileSystemModel(completer);
+    model->setFilter(QDir::AllEntries | QDir::AllDirs | QDir::NoDotAndDotDot);
+    model->setRootPath(QString());
+    completer->setModel(model);
+#ifdef _WIN32
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+#endif
+    setCompleter(completer);
+
+    setAcceptDrops(true);
+    connect(this, &QLineEdit::textChanged, this, &FileNameEdit::CutAtLineBreak);
+}
+
+QString FileNameEdit::FileName() const {
+    return QString::fromStdString(zv::FileNameOf(text().toStdString()));
+}
+
+void FileNameEdit::SetFilter(const QString& filter) { filter_ = filter; }
+
+void FileNameEdit::SetDialogRunner(DialogRunner runner) { Runner() = std::move(runner); }
+
+bool FileNameEdit::IsValidFileName(const QString& name) {
+    // The characters no file name may hold on the platform the rule comes
+    // from, less the one that is our own path delimiter.
+    static const QString forbidden = [] {
+        QString chars = QStringLiteral("/<>\"?*|");
+        chars.remove(QLatin1Char(zv::PathDelimiter));
+        return chars;
+    }();
+    if (name.isEmpty()) return false;
+    for (const QChar c : name)
+        if (forbidden.contains(c)) return false;
+    return true;
+}
+
+void FileNameEdit::Browse() {
+    const QString name = FileName();
+    if (IsValidFileName(name)) {
+        const int cut = name.lastIndexOf(QLatin1Char(zv::PathDelimiter));
+        QString folder = cut > 0 ? name.left(cut) : QString();
+        if (cut == 0) folder = QString(QLatin1Char(zv::PathDelimiter));  // the root folder
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialogFolder_ = QFileInfo(folder).absoluteFilePath();
+        const QString namePart = name.mid(cut + 1);
+        dialogProposal_ = IsValidFileName(namePart) ? name : QString();
+    }
+
+    QFileDialog dialog(this, QStringLiteral("Browse"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(NameFilters(filter_));
+    if (!dialogFolder_.isEmpty()) dialog.setDirectory(dialogFolder_);
+    if (!dialogProposal_.isEmpty()) dialog.selectFile(dialogProposal_);
+
+    const int answer = Runner() ? Runner()(dialog) : dialog.exec();
+    setFocus(Qt::OtherFocusReason);
+    if (answer != QDialog::Accepted) return;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return;
+
+    const QFileInfo file(chosen.first());
+    setText(QDir::toNativeSeparators(file.absoluteFilePath()));
+    dialogFolder_ = file.absolutePath();
+    dialogProposal_ = text();
+}
+
+void FileNameEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    PlaceButton();
+}
+
+void FileNameEdit::PlaceButton() {
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    button_->setGeometry(width() - frame - ButtonWidth, frame, ButtonWidth, height() - 2 * frame);
+}
+
+void FileNameEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier) {
+        event->accept();
+        Browse();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void FileNameEdit::dragEnterEvent(QDragEnterEvent* event) {
+    if (FirstLocalUrl(event->mimeData()).isValid()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QLineEdit::dragEnterEvent(event);
+}
+
+void FileNameEdit::dragMoveEvent(QDragMoveEvent* event) {
+    if (FirstLocalUrl(event->mimeData()).isValid()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QLineEdit::dragMoveEvent(event);
+}
+
+void FileNameEdit::dropEvent(QDropEvent* event) {
+    const QUrl first = FirstLocalUrl(event->mimeData());
+    if (!first.isValid()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    QString path = QFileInfo(first.toLocalFile()).absoluteFilePath();
+    setText(QDir::toNativeSeparators(path));
+    event->acceptProposedAction();
+}
+
+void FileNameEdit::CutAtLineBreak(const QString& text) {
+    const auto at = std::find_if(text.begin(), text.end(),
+                                 [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); });
+    if (at != text.end()) setText(text.left(static_cast<int>(at - text.begin())));
+}
+
+}  // namespace zv::widgets
