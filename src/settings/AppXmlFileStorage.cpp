@@ -151,8 +151,11 @@ SaveStatus AppXmlFileStorage::Save() {
     if (ReadOnly()) return SaveStatus::SkippedReadOnly;
     std::error_code ec;
     // Through a symbolic link, the file it points to is replaced, not the link.
-    fs::path target = fs::is_symlink(file_, ec) ? fs::weakly_canonical(file_, ec) : file_;
-    if (ec) return SaveStatus::Failed;
+    fs::path target = file_;
+    if (fs::symlink_status(file_, ec).type() == fs::file_type::symlink) {
+        target = fs::weakly_canonical(file_, ec);
+        if (ec) return SaveStatus::Failed;
+    }
     if (!target.parent_path().empty()) {
         fs::create_directories(target.parent_path(), ec);
         if (ec) return SaveStatus::Failed;

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+
+#include "AppXmlFileStorage.h"
+#include "FormStorage.h"
+#include "TempFolder.h"
+
+namespace zv::settings {
+namespace {
+
+using test::ReadBytes;
+using test::SettingsFixture;
+using test::TempFolder;
+using test::WriteBytes;
+
+const ScreenSetup FullHd{96, {{0, 0, 1920, 1080}}};
+const WindowPlacement DesignPlacement{0, {-1, -1}, {-1, -1}, {436, 323, 818, 590}};
+
+// One run of the program over the settings file: read, apply, let the user
+// work, store, write.
+void RunOnce(const std::filesystem::path& file, FormState& fields, const std::string& credit = "credit",
+             const std::function<void()>& userWorks = {}) {
+    AppXmlFileStorage storage(file);
+    ASSERT_TRUE(storage.Load().Usable());
+    FormStorage form(storage, credit);
+    FormStateControls controls(fields);
+    form.Apply(controls, DesignPlacement, FullHd);
+    if (userWorks) userWorks();
+    form.Store(controls, DesignPlacement, FullHd);
+    storage.Save();
+}
+
+TEST(SettingsFile, FirstStartAndCloseWritesTheSixteenEntriesByteForByte) {
+    TempFolder folder;
+    FormState fields;
+    RunOnce(SettingsFileIn(folder.Path()), fields, "zvMirat 2026");
+
+    const std::string expected =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n"
+        "<Configuration>\r\n"
+        "  <Form1>\r\n"
+        "    <FormVersion>0</FormVersion>\r\n"
+        "    <Flags>0</Flags>\r\n"
+        "    <PixelsPerInch>96</PixelsPerInch>\r\n"
+        "    <MinMaxPos_1920x1080_>-1,-1,-1,-1</MinMaxPos_1920x1080_>\r\n"
+        "    <MinMaxPos>-1,-1,-1,-1</MinMaxPos>\r\n"
+        "    <NormPos_1920x1080_>436,323,818,590</NormPos_1920x1080_>\r\n"
+        "    <NormPos>436,323,818,590</NormPos>\r\n"
+        "    <JvFilenameEdit_XML_Text/>\r\n"
+        "    <ed_NameSpace_Text/>\r\n"
+        "    <fn_ShematXSD_Text/>\r\n"
+        "    <cbh_GetFromXML_Checked>TRUE</cbh_GetFromXML_Checked>\r\n"
+        "    <xsd_1_Checked>FALSE</xsd_1_Checked>\r\n"
+        "    <xsd_2_Checked>TRUE</xsd_2_Checked>\r\n"
+        "    <chb_noDek_Checked>FALSE</chb_noDek_Checked>\r\n"
+        "    <xsd_3_Checked>FALSE</xsd_3_Checked>\r\n"
+        "    <ZV>" + Scramble("zvMirat 2026") + "</ZV>\r\n"
+        "  </Form1>\r\n"
+        "</Configuration>\r\n";
+    EXPECT_EQ(ReadBytes(SettingsFileIn(folder.Path())), expected);
+
+    // A second run changes nothing: the file is its own fixed point.
+    RunOnce(SettingsFileIn(folder.Path()), fields, "zvMirat 2026");
+    EXPECT_EQ(ReadBytes(SettingsFileIn(folder.Path())), expected);
+}
+
+struct EncodedFile {
+    const char* fixture;
+    const char* declaredAs;
+};
+
+class PolishTextInEveryEncoding : public ::testing::TestWithParam<EncodedFile> {};
+
+TEST_P(PolishTextInEveryEncoding, ReadsEntitiesAndBareAmpersandAndWritesBackInTheSameEncoding) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "ustawienia.xml";
+    const std::string original = ReadBytes(SettingsFixture(GetParam().fixture));
+    WriteBytes(file, original);
+
+    FormState fields;
+    RunOnce(file, fields);
+    EXPECT_EQ(fields.JvFilenameEdit_XML, "C:\\Dokumenty\\Zażółć gęślą jaźń\\JPK & VAT.xml");
+    EXPECT_EQ(fields.ed_NameSpace, "http://crd.gov.pl/wzor/<ŁÓDŹ> \"x\" 'y'");
+    EXPECT_EQ(fields.fn_ShematXSD, "D:\\Schematy & wzory\\Śląsk.xsd");
+
+    const std::string written = ReadBytes(file);
+    EXPECT_EQ(written.substr(0, 8), original.substr(0, 8));  // byte order mark and "<?xml" in that encoding
+    Document reread;
+    ASSERT_TRUE(Parse(written, reread));
+    EXPECT_EQ(reread.EncodingName, GetParam().declaredAs);
+    const Element* section = reread.Root.Child("Form1");
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->Child("ed_NameSpace_Text")->Text, fields.ed_NameSpace);
+    EXPECT_EQ(section->Child("fn_ShematXSD_Text")->Text, fields.fn_ShematXSD);
+
+    FormState again;
+    RunOnce(file, again);
+    EXPECT_EQ(again.JvFilenameEdit_XML, fields.JvFilenameEdit_XML);
+    EXPECT_EQ(again.ed_NameSpace, fields.ed_NameSpace);
+    EXPECT_EQ(again.fn_ShematXSD, fields.fn_ShematXSD);
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsFile, PolishTextInEveryEncoding,
+                         ::testing::Values(EncodedFile{"polish-windows-1250.xml", "windows-1250"},
+                                           EncodedFile{"polish-iso-8859-2.xml", "ISO-8859-2"},
+                                           EncodedFile{"polish-utf-8-bom.xml", "UTF-8"},
+                                           EncodedFile{"polish-utf-16.xml", "UTF-16"}),
+                         [](const ::testing::TestParamInfo<EncodedFile>& param) {
+                             std::string name = param.param.declaredAs;
+                             for (char& c : name) {
+                                 if (c == '-') c = '_';
+                             }
+                             return name;
+                         });
+
+TEST(SettingsFile, Windows1250FileGetsItsOwnBytesForPolishLettersAndEscapesAmpersandAndLessThan) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "ustawienia.xml";
+    WriteBytes(file, ReadBytes(SettingsFixture("polish-windows-1250.xml")));
+    FormState fields;
+    fields.ed_NameSpace = "ą<&";
+    AppXmlFileStorage storage(file);
+    ASSERT_TRUE(storage.Load().Usable());
+    FormStorage form(storage, "");
+    FormStateControls controls(fields);
+    form.Store(controls, DesignPlacement, FullHd);
+    ASSERT_EQ(storage.Save(), SaveStatus::Written);
+
+    EXPECT_NE(ReadBytes(file).find("<ed_NameSpace_Text>\xB9&lt;&amp;</ed_NameSpace_Text>\r\n"), std::string::npos);
+}
+
+TEST(SettingsFile, TextTheCodePageCannotHoldTurnsTheFileIntoUtf8RatherThanLosingIt) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "ustawienia.xml";
+    WriteBytes(file, ReadBytes(SettingsFixture("polish-windows-1250.xml")));
+    FormState fields;
+    RunOnce(file, fields, "credit", [&] { fields.JvFilenameEdit_XML = "C:\\数据\\JPK.xml"; });
+
+    const std::string written = ReadBytes(file);
+    EXPECT_EQ(written.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(written.find("encoding=\"UTF-8\""), std::string::npos);
+    FormState again;
+    RunOnce(file, again);
+    EXPECT_EQ(again.JvFilenameEdit_XML, "C:\\数据\\JPK.xml");
+    EXPECT_EQ(again.fn_ShematXSD, "D:\\Schematy & wzory\\Śląsk.xsd");
+}
+
+TEST(SettingsFile, UnknownElementsAndAttributesAreKeptKnownEntriesStayInPlaceNewOnesAreAppended) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "ustawienia.xml";
+    WriteBytes(file, ReadBytes(SettingsFixture("unknown-entries-kept.xml")));
+    FormState fields;
+    RunOnce(file, fields);
+    EXPECT_EQ(fields.ed_NameSpace, "old");
+
+    const std::string written = ReadBytes(file);
+    const std::string head =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n"
+        "<Configuration owner=\"biuro\">\r\n"
+        "  <Other kind=\"x\">\r\n"
+        "    <Deep>1</Deep>\r\n"
+        "  </Other>\r\n"
+        "  <Form1 note=\"keep\">\r\n"
+        "    <Custom a=\"1\" b=\"&amp;&quot;\">k</Custom>\r\n"
+        "    <ed_NameSpace_Text>old</ed_NameSpace_Text>\r\n"
+        "    <Empty/>\r\n"
+        "    <FormVersion>0</FormVersion>\r\n";
+    EXPECT_EQ(written.substr(0, head.size()), head);
+    EXPECT_EQ(written.find("<ed_NameSpace_Text>"), written.rfind("<ed_NameSpace_Text>"));
+    const std::string tail = "  </Form1>\r\n</Configuration>\r\n";
+    EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
+}
+
+struct BrokenFile {
+    const char* name;
+    std::string bytes;
+    std::size_t line;  // 0 when the error has no place
+};
+
+class BrokenSettingsFile : public ::testing::TestWithParam<BrokenFile> {};
+
+TEST_P(BrokenSettingsFile, StopsTheStartWithItsPlaceAndIsNeverOverwritten) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "ustawienia.xml";
+    WriteBytes(file, GetParam().bytes);
+
+    AppXmlFileStorage storage(file);
+    const LoadResult result = storage.Load();
+    ASSERT_EQ(result.Status, LoadStatus::Unparsable);
+    EXPECT_EQ(result.Error.Line, GetParam().line);
+
+    const std::string text = LoadFailureText(file, result);
+    EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(result.Error.Reason), std::string::npos) << text;
+
+    // What a close would do must not reach the file.
+    FormState fields;
+    FormStateControls controls(fields);
+    FormStorage form(storage, "");
+    form.Store(controls, DesignPlacement, FullHd);
+    EXPECT_EQ(storage.Save(), SaveStatus::SkippedBroken);
+    EXPECT_EQ(ReadBytes(file), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, BrokenSettingsFile,
+    ::testing::Values(
+        BrokenFile{"TruncatedMidElement", "<Configuration>\r\n  <Form1>\r\n    <FormVersion>0</Form", 3},
+        BrokenFile{"MismatchedEndTag", "<Configuration>\n<Form1>\n</Configuration>\n", 3},
+        BrokenFile{"SecondDocumentElement", "<Configuration/>\n<Configuration/>", 2},
+        BrokenFile{"UnquotedAttribute", "<Configuration a=1/>", 1},
+        BrokenFile{"DeclarationOnly", "<?xml version=\"1.0\"?>\r\n", 2},
+        BrokenFile{"InvalidUtf8", "<Configuration>\xC5</Configuration>", 0},
+        BrokenFile{"EncodingWeCannotConvert", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><Configuration/>", 0}),
+    [](const ::testing::TestParamInfo<BrokenFile>& param) { return std::string(param.param.name); });
+
+TEST(SettingsFile, CannotBeOpenedIsReportedAndLeftAlone) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "ustawienia.xml");
+    AppXmlFileStorage storage(folder / "ustawienia.xml");
+    const LoadResult result = storage.Load();
+    EXPECT_EQ(result.Status, LoadStatus::Unreadable);
+    EXPECT_FALSE(result.Reason.empty());
+    EXPECT_EQ(storage.Save(), SaveStatus::SkippedBroken);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "ustawienia.xml"));
+}
+
+TEST(SettingsFile, MissingOrEmptyFileStartsAnEmptyConfiguration) {
+    TempFolder folder;
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "empty file" : "no file");
+        if (exists) WriteBytes(folder / "ustawienia.xml", "");
+        AppXmlFileStorage storage(folder / "ustawienia.xml");
+        EXPECT_TRUE(storage.Load().Usable());
+        EXPECT_EQ(storage.Root().Name, "Configuration");
+        EXPECT_TRUE(storage.Root().Children.empty());
+    }
+}
+
+TEST(SettingsFile, ReadOnlyFileIsAppliedAndNeverWritten) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "ustawienia.xml";
+    const std::string original = ReadBytes(SettingsFixture("polish-utf-8-bom.xml"));
+    WriteBytes(file, original);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+
+    FormState fields;
+    AppXmlFileStorage storage(file);
+    ASSERT_TRUE(storage.Load().Usable());
+    FormStorage form(storage, "");
+    FormStateControls controls(fields);
+    form.Apply(controls, DesignPlacement, FullHd);
+    fields.ed_NameSpace = "changed";
+    form.Store(controls, DesignPlacement, FullHd);
+
+    EXPECT_EQ(fields.fn_ShematXSD, "D:\\Schematy & wzory\\Śląsk.xsd");
+    EXPECT_EQ(storage.Save(), SaveStatus::SkippedReadOnly);
+    EXPECT_EQ(ReadBytes(file), original);
+}
+
+// Lets the test process write files of at most `bytes` bytes, the way a
+// full disk would stop it, until the end of the scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int);
+};
+
+TEST(SettingsFile, FullDiskLeavesTheOldFileWholeAndNoLeftovers) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "ustawienia.xml";
+    const std::string original = ReadBytes(SettingsFixture("polish-utf-8-bom.xml"));
+    WriteBytes(file, original);
+
+    FormState fields;
+    AppXmlFileStorage storage(file);
+    ASSERT_TRUE(storage.Load().Usable());
+    FormStorage form(storage, "");
+    FormStateControls controls(fields);
+    form.Store(controls, DesignPlacement, FullHd);
+    SaveStatus status;
+    {
+        FileSizeLimit fullAfter(100);
+        status = storage.Save();
+    }
+
+    EXPECT_EQ(status, SaveStatus::Failed);
+    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST(SettingsFile, FolderThatCannotBeCreatedLosesTheRunsSettingsQuietly) {
+    TempFolder folder;
+    WriteBytes(folder / "not-a-folder", "x");
+    AppXmlFileStorage storage(folder / "not-a-folder" / "ustawienia.xml");
+    ASSERT_TRUE(storage.Load().Usable());
+    EXPECT_EQ(storage.Save(), SaveStatus::Failed);
+}
+
+TEST(SettingsFile, SymbolicLinkKeepsPointingAtTheRewrittenFile) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "real");
+    WriteBytes(folder / "real" / "ustawienia.xml", "<Configuration/>");
+    std::filesystem::create_symlink(folder / "real" / "ustawienia.xml", folder / "ustawienia.xml");
+    FormState fields;
+    fields.ed_NameSpace = "via link";
+    RunOnce(folder / "ustawienia.xml", fields);
+
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "ustawienia.xml"));
+    EXPECT_NE(ReadBytes(folder / "real" / "ustawienia.xml").find("via link"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zv::settings
