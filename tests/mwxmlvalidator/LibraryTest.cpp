@@ -1,0 +1,223 @@
+// The validator library through its C interface, as the program calls it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HttpFixtureServer.h"
+#include "autostring/AutoString.hpp"
+#include "mwxmlvalidator/mwXmlValidator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zv::autostring::ToUtf16;
+using zv::autostring::ToUtf8;
+
+const std::string kData = std::string(ZV_TEST_DATA) + "/mwxmlvalidator/";
+
+// One call's record, read into plain values; the texts are freed at once,
+// so the sanitizer run sees any string the library allocates wrongly.
+struct Verdict {
+    int32_t status = 0;
+    int32_t returned = 0;
+    int32_t line = 0;
+    int32_t column = 0;
+    std::string message;
+    std::string source;
+    bool messageNull = true;
+};
+
+Verdict Check(const std::string& xml, const std::string& schema, const TValidationLimits* limits = nullptr) {
+    TValidationResult result{};
+    result.StatusCode = 12345;  // must be overwritten
+    const std::u16string xml16 = ToUtf16(xml);
+    const std::u16string schema16 = ToUtf16(schema);
+    Verdict v;
+    v.returned = limits == nullptr ? ValidateFilePath(xml16.c_str(), schema16.c_str(), &result)
+                                   : ValidateFilePathWithLimits(xml16.c_str(), schema16.c_str(), &result, limits);
+    v.status = result.StatusCode;
+    v.line = result.LineNumer;
+    v.column = result.LinePosition;
+    v.messageNull = result.ErrorMessage == nullptr;
+    v.message = ToUtf8(result.ErrorMessage);
+    v.source = ToUtf8(result.SourceUri);
+    zvAutoStringFree(result.ErrorMessage);
+    zvAutoStringFree(result.SourceUri);
+    return v;
+}
+
+struct Case {
+    const char* name;
+    std::string xml;
+    std::string schema;
+    int32_t status;
+    int32_t line;  // -1: not checked
+    int32_t column;
+    const char* messageHas;
+    std::string sourceIs;  // "": not checked
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string FileUri(const std::string& name) { return "file://" + kData + name; }
+
+class LocalCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LocalCases, ReportsStatusAndFirstProblem) {
+    const Case& c = GetParam();
+    const Verdict v = Check(c.xml, c.schema);
+    EXPECT_EQ(v.status, c.status);
+    EXPECT_EQ(v.returned, c.status);
+    if (c.line >= 0) {
+        EXPECT_EQ(v.line, c.line);
+        EXPECT_EQ(v.column, c.column);
+    }
+    if (c.status == MWXV_VALID) {
+        EXPECT_TRUE(v.messageNull);
+    } else {
+        EXPECT_NE(v.message.find(c.messageHas), std::string::npos) << v.message;
+    }
+    if (!c.sourceIs.empty()) {
+        EXPECT_EQ(v.source, c.sourceIs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, LocalCases,
+    ::testing::Values(
+        Case{"valid", kData + "valid.xml", kData + "order.xsd", MWXV_VALID, 0, 0, "", ""},
+        Case{"schemaAsFileUrl", kData + "valid.xml", "file://" + kData + "order.xsd", MWXV_VALID, 0, 0, "", ""},
+        Case{"facetInIncludedType", kData + "invalid-quantity-three-decimals.xml", kData + "order.xsd", MWXV_INVALID, 5,
+             62, "2.505", FileUri("invalid-quantity-three-decimals.xml")},
+        Case{"identityConstraint", kData + "invalid-duplicate-lp.xml", kData + "order.xsd", MWXV_INVALID, 5, 19,
+             "duplicate", ""},
+        Case{"rootInOtherNamespace", kData + "wrong-namespace.xml", kData + "order.xsd", MWXV_INVALID, 2, 48,
+             "Zamowienie", ""},
+        Case{"malformed", kData + "malformed-missing-end-tag.xml", kData + "order.xsd", MWXV_NOT_WELL_FORMED, 5, 3,
+             "Pozycja", FileUri("malformed-missing-end-tag.xml")},
+        Case{"schemaWithUndefinedType", kData + "valid.xml", kData + "broken-schema-undefined-type.xsd",
+             MWXV_SCHEMA_ERROR, 5, 50, "TBrak", FileUri("broken-schema-undefined-type.xsd")},
+        Case{"emptySchemaPath", kData + "valid.xml", "", MWXV_BAD_ARGUMENT, 0, 0, "pusta", ""},
+        Case{"emptyXmlPath", "", kData + "order.xsd", MWXV_BAD_ARGUMENT, 0, 0, "pusta", ""},
+        Case{"folderAsSchema", kData + "valid.xml", kData, MWXV_SCHEMA_ERROR, 0, 0, "folderem", ""},
+        Case{"missingSchema", kData + "valid.xml", kData + "brak.xsd", MWXV_SCHEMA_ERROR, 0, 0, "brak.xsd", ""},
+        Case{"missingXml", kData + "brak.xml", kData + "order.xsd", MWXV_CANNOT_READ, 0, 0, "brak.xml",
+             FileUri("brak.xml")},
+        Case{"folderAsXml", kData, kData + "order.xsd", MWXV_CANNOT_READ, 0, 0, "folderem", ""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Library, NullArgumentsGiveANegativeStatusAndNoCrash) {
+    TValidationResult result{};
+    const std::u16string schema = ToUtf16(kData + "order.xsd");
+    EXPECT_EQ(ValidateFilePath(nullptr, schema.c_str(), &result), MWXV_BAD_ARGUMENT);
+    EXPECT_EQ(result.StatusCode, MWXV_BAD_ARGUMENT);
+    zvAutoStringFree(result.ErrorMessage);
+    EXPECT_EQ(ValidateFilePath(schema.c_str(), schema.c_str(), nullptr), MWXV_BAD_ARGUMENT);
+}
+
+TEST(Library, TextsAreAutomationStringsOfTheCaller) {
+    TValidationResult result{};
+    const std::u16string xml = ToUtf16(kData + "invalid-quantity-three-decimals.xml");
+    const std::u16string schema = ToUtf16(kData + "order.xsd");
+    ValidateFilePath(xml.c_str(), schema.c_str(), &result);
+    ASSERT_NE(result.ErrorMessage, nullptr);
+    const size_t length = std::char_traits<char16_t>::length(result.ErrorMessage);
+    EXPECT_EQ(zvAutoStringLength(result.ErrorMessage), length);
+    EXPECT_EQ(zvAutoStringByteLength(result.ErrorMessage), 2 * length);
+    zvAutoStringFree(result.ErrorMessage);
+    zvAutoStringFree(result.SourceUri);
+}
+
+// Paths reach Xerces without the locale's code page in between.
+TEST(Library, PolishLettersAndBlanksInPaths) {
+    const fs::path folder = fs::temp_directory_path() / fs::u8path("zv-dll Zażółć gęślą jaźń");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* name : {"order.xsd", "types.xsd"}) fs::copy_file(kData + name, folder / name);
+    fs::copy_file(kData + "invalid-quantity-three-decimals.xml", folder / fs::u8path("zamówienie nr 1.xml"));
+    const std::string base = folder.u8string() + "/";
+
+    const Verdict v = Check(base + "zamówienie nr 1.xml", base + "order.xsd");
+    EXPECT_EQ(v.status, MWXV_INVALID) << v.message;
+    EXPECT_EQ(v.line, 5);
+    std::string uri = "file://" + base + "zamówienie nr 1.xml";
+    for (size_t blank = uri.find(' '); blank != std::string::npos; blank = uri.find(' ')) uri.replace(blank, 1, "%20");
+    EXPECT_EQ(v.source, uri);
+    fs::remove_all(folder);
+}
+
+TEST(Library, SchemaByWebAddressFetchesItsRelativeIncludeFromTheSameServer) {
+    zv::test::HttpFixtureServer server(kData);
+    EXPECT_EQ(Check(kData + "valid.xml", server.Url("/order.xsd")).status, MWXV_VALID);
+    const Verdict invalid = Check(kData + "invalid-quantity-three-decimals.xml", server.Url("/order.xsd"));
+    EXPECT_EQ(invalid.status, MWXV_INVALID);
+    EXPECT_EQ(invalid.line, 5);
+    const std::vector<std::string> expected{"/order.xsd", "/types.xsd", "/order.xsd", "/types.xsd"};
+    EXPECT_EQ(server.Requests(), expected);
+}
+
+TEST(Library, UnreachableSchemaGivesSchemaErrorNamingTheAddress) {
+    zv::test::HttpFixtureServer server(kData);
+    server.Serve("/gone.xsd", 404, "");
+    server.Serve("/include-gone.xsd", 200,
+                 R"(<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:include schemaLocation="gone.xsd"/></xsd:schema>)");
+    const std::string closed = "http://127.0.0.1:" + std::to_string(zv::test::ClosedPort()) + "/order.xsd";
+    struct {
+        std::string schema;
+        std::string messageHas;
+    } const cases[] = {
+        {closed, closed},
+        {server.Url("/gone.xsd"), "404"},
+        {server.Url("/include-gone.xsd"), server.Url("/gone.xsd")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.schema);
+        const Verdict v = Check(kData + "valid.xml", c.schema);
+        EXPECT_EQ(v.status, MWXV_SCHEMA_ERROR);
+        EXPECT_NE(v.message.find(c.messageHas), std::string::npos) << v.message;
+    }
+}
+
+// A group with maxOccurs="10000" around a choice makes Xerces-C unroll tens
+// of thousands of positions; without a budget the call takes minutes.
+TEST(Library, SchemaBeyondItsBudgetStopsWithAMessageNamingTheOtherMethod) {
+    struct {
+        const char* name;
+        TValidationLimits limits;
+        const char* messageHas;
+    } const cases[] = {
+        {"time", {300, 0, 0}, "czasu (300 ms)"},
+        {"memory", {600'000, 8u << 20, 0}, "pamięci (8 MB)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Verdict v = Check(kData + "explosive.xml", kData + "explosive-maxoccurs-group.xsd", &c.limits);
+        EXPECT_EQ(v.status, MWXV_SCHEMA_TOO_LARGE);
+        EXPECT_NE(v.message.find(c.messageHas), std::string::npos) << v.message;
+        EXPECT_NE(v.message.find("\"IXMLDOM\""), std::string::npos) << v.message;
+        EXPECT_EQ(v.source, FileUri("explosive-maxoccurs-group.xsd"));
+    }
+}
+
+// Nothing of a call, a stopped one included, carries over to the next.
+TEST(Library, CallsAreIndependent) {
+    const TValidationLimits tight{200, 0, 0};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(Check(kData + "valid.xml", kData + "order.xsd").status, MWXV_VALID);
+        EXPECT_EQ(Check(kData + "explosive.xml", kData + "explosive-maxoccurs-group.xsd", &tight).status,
+                  MWXV_SCHEMA_TOO_LARGE);
+        EXPECT_EQ(Check(kData + "malformed-missing-end-tag.xml", kData + "order.xsd").status, MWXV_NOT_WELL_FORMED);
+    }
+}
+
+TEST(Library, DocumentBudgetStopsAsAnInternalErrorNotAsSchemaTooLarge) {
+    const TValidationLimits tinyDocument{0, 0, 1};
+    const Verdict v = Check(kData + "valid.xml", kData + "order.xsd", &tinyDocument);
+    EXPECT_EQ(v.status, MWXV_INTERNAL_ERROR);
+    EXPECT_NE(v.message.find("pamięci"), std::string::npos) << v.message;
+}
+
+}  // namespace
