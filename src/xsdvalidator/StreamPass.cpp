@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <libxml/encoding.h>
+#include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
 #include "LibxmlSetup.h"
@@ -278,16 +279,16 @@ std::string WholeCharacters(std::string text, bool cutFront) {
 std::string ToUtf8(const std::string& bytes, const std::string& encoding) {
     if (encoding.empty()) return bytes;
     xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding.c_str());
-    if (handler == nullptr || handler->input == nullptr) return bytes;
-    std::string out(bytes.size() * 4 + 4, '\0');
-    int outLen = static_cast<int>(out.size());
-    int inLen = static_cast<int>(bytes.size());
-    const int rc = handler->input(reinterpret_cast<unsigned char*>(&out[0]), &outLen,
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), &inLen);
+    if (handler == nullptr) return bytes;
+    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> in(xmlBufferCreate(), &xmlBufferFree);
+    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> out(xmlBufferCreate(), &xmlBufferFree);
+    std::string converted = bytes;
+    if (in && out && xmlBufferAdd(in.get(), reinterpret_cast<const xmlChar*>(bytes.data()), static_cast<int>(bytes.size())) == 0 &&
+        xmlCharEncInFunc(handler, out.get(), in.get()) >= 0) {
+        converted.assign(reinterpret_cast<const char*>(xmlBufferContent(out.get())), static_cast<std::size_t>(xmlBufferLength(out.get())));
+    }
     xmlCharEncCloseFunc(handler);
-    if (rc < 0) return bytes;
-    out.resize(static_cast<std::size_t>(outLen));
-    return out;
+    return converted;
 }
 
 // The source line around offset, read back from the file.
@@ -334,6 +335,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         const int err = errno;
         result.error.errorCode = code::FileNotFound;
         result.error.reason = "Cannot open the file '" + path + "': " + std::strerror(err);
+        result.wellFormedKnown = true;
         return result;
     }
     auto tracked = std::make_unique<TrackedFile>(raw);
@@ -354,6 +356,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     if (!reader) {
         result.error.errorCode = code::Internal;
         result.error.reason = "The XML reader could not start";
+        result.wellFormedKnown = true;
         return result;
     }
     errors.reader = reader.get();
@@ -378,7 +381,14 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
             const std::string rootNamespace = ns != nullptr ? reinterpret_cast<const char*>(ns) : "";
             const bool covered = options.namespaces != nullptr && options.namespaces->count(rootNamespace) != 0;
             if ((options.schema != nullptr || options.requireSchema) && !covered) {
-                // Clearer than the validator's "no matching global declaration".
+                // Clearer than the validator's "no matching global declaration",
+                // and at its place when it has spoken.
+                ErrorCollector::Entry place = errors.first;
+                if (!place.set) {
+                    const xmlNode* node = xmlTextReaderCurrentNode(reader.get());
+                    place.line = node != nullptr ? static_cast<int>(xmlGetLineNo(node)) : 0;
+                    place.column = 1;
+                }
                 errors.first = ErrorCollector::Entry{};
                 errors.first.set = true;
                 errors.first.domain = XML_FROM_SCHEMASV;
@@ -386,8 +396,8 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
                                        " of the document element '" +
                                        reinterpret_cast<const char*>(xmlTextReaderConstName(reader.get())) + "'";
                 errors.first.file = url;
-                errors.first.line = xmlTextReaderGetParserLineNumber(reader.get());
-                errors.first.column = xmlTextReaderGetParserColumnNumber(reader.get());
+                errors.first.line = place.line;
+                errors.first.column = place.column;
                 errors.overridden = true;
                 break;
             }

@@ -1,0 +1,39 @@
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// The declaration-style fixture schema of tests/data/xsd, whose import of
+// typy.xsd is written against a base chosen by the test: the fixture folder
+// itself or the address of a fixture server.
+namespace zv::test {
+
+inline const std::string kDeklaracjaNs = "http://zv.example/wzor/2026/01/01/1/";
+
+inline std::string XsdData(const std::string& name) { return std::string(ZV_TEST_DATA) + "/xsd/" + name; }
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline std::string DeklaracjaSchemaText(const std::string& base) {
+    std::string text = ReadText(XsdData("deklaracja.xsd.in"));
+    const std::string marker = "@BASE@";
+    for (std::size_t at; (at = text.find(marker)) != std::string::npos;) text.replace(at, marker.size(), base);
+    return text;
+}
+
+// deklaracja.xsd importing typy.xsd from the fixture folder, as a local file.
+inline std::string LocalDeklaracjaSchema() {
+    const std::string path = ::testing::TempDir() + "/zv-deklaracja-local.xsd";
+    std::ofstream(path, std::ios::binary) << DeklaracjaSchemaText(std::string(ZV_TEST_DATA) + "/xsd");
+    return path;
+}
+
+}  // namespace zv::test

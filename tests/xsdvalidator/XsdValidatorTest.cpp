@@ -1,0 +1,312 @@
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "HttpFixtureServer.h"
+#include "XsdFixtures.h"
+#include "xsdvalidator/XsdValidator.h"
+
+namespace {
+
+using namespace zv::xsd;
+using zv::test::DeklaracjaSchemaText;
+using zv::test::kDeklaracjaNs;
+using zv::test::LocalDeklaracjaSchema;
+using zv::test::XsdData;
+
+std::shared_ptr<SchemaCache> CacheWith(const std::string& ns, const std::string& location) {
+    auto cache = std::make_shared<SchemaCache>();
+    cache->add(ns, location);
+    return cache;
+}
+
+// The method's sequence: load without schemas, then attach and validate.
+ParseError LoadThenValidate(const std::string& file, std::shared_ptr<SchemaCache> cache) {
+    Document doc;
+    doc.setAsync(false);
+    doc.setValidateOnParse(true);
+    doc.setResolveExternals(false);
+    doc.load(file);
+    doc.setSchemas(std::move(cache));
+    return doc.validate();
+}
+
+// ---- documents against the local declaration schema -----------------------
+
+struct DocumentCase {
+    const char* name;
+    const char* file;
+    std::int32_t code;
+    int line, linepos, filepos;
+    const char* reasonPart;
+    const char* srcText;
+};
+
+// Validity errors stand where the parser stood when the validator objected:
+// at the ">" of a start tag, or just after the end tag whose content is at fault.
+const DocumentCase kDocumentCases[] = {
+    {"Valid", "valid.xml", code::Ok, 0, 0, 0, "", ""},
+    {"WrongEnumeration", "wrong-enumeration.xml", code::SchemaInvalid, 3, 50, 146, "[facet 'enumeration'] The value 'PIT-99'",
+     "  <Naglowek><KodFormularza>PIT-99</KodFormularza><Rok>2026</Rok></Naglowek>"},
+    {"MissingElement", "missing-element.xml", code::SchemaInvalid, 3, 61, 157, "Missing child element(s). Expected is ( {" ,
+     "  <Naglowek><KodFormularza>PIT-11</KodFormularza></Naglowek>"},
+    {"PatternViolation", "pattern-violation.xml", code::SchemaInvalid, 4, 36, 208, "[facet 'pattern'] The value '526-104-08-28'",
+     "  <Podmiot><NIP>526-104-08-28</NIP><Nazwa>Spółka Żółć sp. z o.o.</Nazwa></Podmiot>"},
+    {"ElementOutOfOrder", "out-of-order.xml", code::SchemaInvalid, 3, 11, 107, "}Podmiot': This element is not expected",
+     "  <Podmiot><NIP>5261040828</NIP><Nazwa>Spółka Żółć sp. z o.o.</Nazwa></Podmiot>"},
+    // xs:unique is enforced while streaming.
+    {"DuplicateUniqueKey", "duplicate-key.xml", code::SchemaInvalid, 6, 34, 328, "Duplicate key-sequence ['1']",
+     "  <Pozycja Nr=\"1\">99.99</Pozycja>"},
+    // The column counts characters ("Żółć" before it), the offset bytes.
+    {"Malformed", "malformed.xml", code::NotWellFormed, 4, 79, 257, "Opening and ending tag mismatch: Podmiot line 4 and Podmot",
+     "  <Podmiot><NIP>5261040828</NIP><Nazwa>Spółka Żółć sp. z o.o.</Nazwa></Podmot>"},
+    // A single-byte encoding and "\r\n" line ends: columns in characters,
+    // the source line given back in UTF-8.
+    {"Windows1250", "windows-1250.xml", code::SchemaInvalid, 4, 22, 237, "The value '5261O40828'",
+     "<NIP>5261O40828</NIP><Nazwa>Zakład Żółć</Nazwa></Podmiot><Pozycja Nr=\"1\">1.00</Pozycja></Deklaracja>"},
+    {"EntityExpansionIsBounded", "entity-expansion.xml", code::EntityLimit, -1, -1, -1, "entity", nullptr},
+};
+
+class DocumentValidation : public ::testing::TestWithParam<DocumentCase> {
+protected:
+    static void SetUpTestSuite() { cache_ = CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema()); }
+    static void TearDownTestSuite() { cache_.reset(); }
+    static std::shared_ptr<SchemaCache> cache_;
+};
+std::shared_ptr<SchemaCache> DocumentValidation::cache_;
+
+TEST_P(DocumentValidation, ReportsTheFirstErrorWithItsPlace) {
+    const DocumentCase& c = GetParam();
+    const ParseError e = LoadThenValidate(XsdData(c.file), cache_);
+    EXPECT_EQ(e.errorCode, c.code) << e.reason;
+    EXPECT_NE(e.reason.find(c.reasonPart), std::string::npos) << e.reason;
+    if (c.line >= 0) {
+        EXPECT_EQ(e.line, c.line);
+        EXPECT_EQ(e.linepos, c.linepos);
+        EXPECT_EQ(e.filepos, c.filepos);
+    }
+    if (c.srcText != nullptr) {
+        EXPECT_EQ(e.srcText, c.srcText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DocumentValidation, ::testing::ValuesIn(kDocumentCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(DocumentValidation, SourceTextOfAOneLineDocumentIsCutAroundTheError) {
+    const std::string path = ::testing::TempDir() + "/zv-one-line.xml";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<Deklaracja xmlns=\"" << kDeklaracjaNs << "\"><Naglowek><KodFormularza>PIT-11</KodFormularza><Rok>2026</Rok>"
+            << "</Naglowek><Podmiot><NIP>5261040828</NIP><Nazwa>x</Nazwa></Podmiot>";
+        for (int i = 1; i <= 20000; ++i) out << "<Pozycja Nr=\"" << i << "\">1.00</Pozycja>";
+        out << "<Pozycja Nr=\"20001\">1,00</Pozycja></Deklaracja>";
+    }
+    const ParseError e = LoadThenValidate(path, CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema()));
+    std::remove(path.c_str());
+    EXPECT_EQ(e.errorCode, code::SchemaInvalid);
+    EXPECT_EQ(e.line, 1);
+    EXPECT_GT(e.linepos, 500000);
+    EXPECT_EQ(e.filepos + 1, e.linepos);  // ASCII, one line
+    EXPECT_LE(e.srcText.size(), 400u);
+    EXPECT_NE(e.srcText.find("<Pozycja Nr=\"20001\">1,00</Pozycja>"), std::string::npos) << e.srcText;
+}
+
+// ---- load, validate and their states ---------------------------------------
+
+TEST(DocumentLoad, OutcomesAreReportedThroughTheParseErrorNotExceptions) {
+    const auto cache = CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema());
+    {
+        SCOPED_TRACE("a missing file");
+        Document doc;
+        EXPECT_FALSE(doc.load(XsdData("no-such.xml")));
+        EXPECT_EQ(doc.parseError().errorCode, code::FileNotFound);
+        EXPECT_NE(doc.parseError().reason.find("no-such.xml"), std::string::npos);
+        doc.setSchemas(cache);
+        EXPECT_EQ(doc.validate().errorCode, code::FileNotFound);
+    }
+    {
+        SCOPED_TRACE("a malformed file: the load fails and validate repeats why");
+        Document doc;
+        EXPECT_FALSE(doc.load(XsdData("malformed.xml")));
+        EXPECT_EQ(doc.parseError().errorCode, code::NotWellFormed);
+        EXPECT_EQ(doc.parseError().line, 4);
+        doc.setSchemas(cache);
+        EXPECT_EQ(doc.validate().errorCode, code::NotWellFormed);
+    }
+    {
+        SCOPED_TRACE("a well-formed but invalid file loads without schemas");
+        Document doc;
+        EXPECT_TRUE(doc.load(XsdData("wrong-enumeration.xml")));
+        EXPECT_EQ(doc.parseError().errorCode, code::Ok);
+    }
+    {
+        SCOPED_TRACE("validate before any load");
+        Document doc;
+        doc.setSchemas(cache);
+        EXPECT_EQ(doc.validate().errorCode, code::NotLoaded);
+    }
+}
+
+TEST(DocumentLoad, ValidatesDuringTheLoadWhenSchemasAreSetFirst) {
+    const auto cache = CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema());
+    Document doc;
+    doc.setSchemas(cache);
+    EXPECT_TRUE(doc.load(XsdData("valid.xml")));
+    EXPECT_FALSE(doc.load(XsdData("wrong-enumeration.xml")));
+    EXPECT_EQ(doc.parseError().errorCode, code::SchemaInvalid);
+    EXPECT_EQ(doc.parseError().line, 3);
+
+    doc.setValidateOnParse(false);
+    EXPECT_TRUE(doc.load(XsdData("wrong-enumeration.xml")));
+}
+
+// A deferred load is read when validate runs: a file that changes in between
+// is judged as it is then, and the load's outcome agrees with what validate saw.
+TEST(DocumentLoad, DeferredLoadAndValidateAgree) {
+    const std::string path = ::testing::TempDir() + "/zv-deferred.xml";
+    std::ofstream(path, std::ios::binary) << zv::test::ReadText(XsdData("malformed.xml"));
+    Document doc;
+    doc.load(path);
+    doc.setSchemas(CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema()));
+    EXPECT_EQ(doc.validate().errorCode, code::NotWellFormed);
+    EXPECT_EQ(doc.parseError().errorCode, code::NotWellFormed);
+    std::remove(path.c_str());
+}
+
+TEST(DocumentValidate, ANamespaceWithoutSchemaGivesAnErrorCodeNotAnException) {
+    const auto cache = CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema());
+    const ParseError other = LoadThenValidate(XsdData("bez-przestrzeni.xml"), cache);
+    EXPECT_EQ(other.errorCode, code::NoSchemaForNamespace);
+    EXPECT_NE(other.reason.find("no namespace"), std::string::npos) << other.reason;
+    EXPECT_NE(other.reason.find("'Wniosek'"), std::string::npos) << other.reason;
+    EXPECT_EQ(other.line, 2);
+
+    const ParseError none = LoadThenValidate(XsdData("valid.xml"), std::make_shared<SchemaCache>());
+    EXPECT_EQ(none.errorCode, code::NoSchemaForNamespace);
+    EXPECT_NE(none.reason.find(kDeklaracjaNs), std::string::npos) << none.reason;
+}
+
+TEST(DocumentValidate, ExternalEntitiesAreReadOnlyWithResolveExternals) {
+    const auto cache = CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema());
+    for (bool resolve : {false, true}) {
+        SCOPED_TRACE(resolve ? "resolveExternals" : "no resolveExternals");
+        Document doc;
+        doc.setResolveExternals(resolve);
+        doc.load(XsdData("external-entity.xml"));
+        doc.setSchemas(cache);
+        const ParseError e = doc.validate();
+        // Unread, the entity leaves the form code empty, which the enumeration refuses.
+        EXPECT_EQ(e.errorCode, resolve ? code::Ok : code::SchemaInvalid) << e.reason;
+    }
+}
+
+TEST(DocumentValidate, SeveralNamespacesAreValidatedTogether) {
+    auto cache = CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema());
+    cache->add("", XsdData("bez-przestrzeni.xsd"));
+    EXPECT_EQ(cache->length(), 2u);
+    EXPECT_EQ(LoadThenValidate(XsdData("valid.xml"), cache).errorCode, code::Ok);
+    EXPECT_EQ(LoadThenValidate(XsdData("bez-przestrzeni.xml"), cache).errorCode, code::Ok);
+    EXPECT_EQ(LoadThenValidate(XsdData("pattern-violation.xml"), cache).errorCode, code::SchemaInvalid);
+}
+
+TEST(Silence, NothingIsPrintedToStdoutOrStderr) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    LoadThenValidate(XsdData("malformed.xml"), nullptr);
+    LoadThenValidate(XsdData("wrong-enumeration.xml"), CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema()));
+    EXPECT_THROW(CacheWith(kDeklaracjaNs, XsdData("schema-error.xsd")), XsdError);
+    EXPECT_THROW(CacheWith(kDeklaracjaNs, XsdData("malformed.xml")), XsdError);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+}
+
+// ---- schemas by web address -------------------------------------------------
+
+class SchemaByAddress : public ::testing::Test {
+protected:
+    SchemaByAddress() : server_(std::string(ZV_TEST_DATA) + "/xsd") {
+        server_.Serve("/deklaracja.xsd", 200, DeklaracjaSchemaText(server_.Url("")));
+    }
+    zv::test::HttpFixtureServer server_;
+};
+
+TEST_F(SchemaByAddress, ASchemaAndItsImportAreFetchedOverHttp) {
+    const auto cache = CacheWith(kDeklaracjaNs, server_.Url("/deklaracja.xsd"));
+    EXPECT_EQ(server_.Requests(), (std::vector<std::string>{"/deklaracja.xsd", "/typy.xsd"}));
+    EXPECT_EQ(LoadThenValidate(XsdData("valid.xml"), cache).errorCode, code::Ok);
+    // The enumeration lives in the imported typy.xsd.
+    const ParseError e = LoadThenValidate(XsdData("wrong-enumeration.xml"), cache);
+    EXPECT_EQ(e.errorCode, code::SchemaInvalid);
+    EXPECT_EQ(e.line, 3);
+    EXPECT_EQ(e.linepos, 50);
+}
+
+struct AddFailure {
+    const char* name;
+    std::string ns;
+    std::string location;
+    std::int32_t code;
+    std::vector<std::string> textParts;
+};
+
+TEST_F(SchemaByAddress, AFailedAddNamesTheLocationAndTheCause) {
+    server_.Serve("/broken-import.xsd", 200,
+                  "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:a\">"
+                  "<xs:import namespace=\"urn:b\" schemaLocation=\"" + server_.Url("/status/404") + "\"/></xs:schema>");
+    const std::string unreachable = "http://127.0.0.1:" + std::to_string(zv::test::ClosedPort()) + "/schemat.xsd";
+    const AddFailure cases[] = {
+        {"missing file", kDeklaracjaNs, XsdData("no-such.xsd"), code::FileNotFound, {"no-such.xsd", "no such file"}},
+        {"missing file by file: URL", kDeklaracjaNs, "file://" + XsdData("no-such.xsd"), code::FileNotFound, {"no such file"}},
+        {"unreachable host", kDeklaracjaNs, unreachable, code::HostUnreachable, {unreachable, "unreachable"}},
+        {"HTTP 404", kDeklaracjaNs, server_.Url("/nothing-here.xsd"), code::HttpStatus, {"/nothing-here.xsd", "HTTP status 404"}},
+        {"import answered 404", "urn:a", server_.Url("/broken-import.xsd"), code::HttpStatus,
+         {"/broken-import.xsd", "/status/404", "HTTP status 404"}},
+        {"not a schema", kDeklaracjaNs, XsdData("valid.xml"), code::NotASchema, {"valid.xml", "not an XML schema", "'Deklaracja'"}},
+        {"not XML", kDeklaracjaNs, XsdData("malformed.xml"), code::NotASchema, {"not well-formed", "line 4"}},
+        {"schema error with its line", kDeklaracjaNs, XsdData("schema-error.xsd"), code::SchemaCompile,
+         {"schema-error.xsd", "nieistniejacy", "line 6"}},
+        {"other target namespace", "urn:inna", XsdData("typy.xsd"), code::NamespaceMismatch,
+         {"typy.xsd", "http://zv.example/typy/2026/", "urn:inna"}},
+        {"empty namespace for a namespaced schema", "", XsdData("typy.xsd"), code::NamespaceMismatch, {"no namespace"}},
+        {"ftp is never fetched", kDeklaracjaNs, "ftp://127.0.0.1/schemat.xsd", code::UnsupportedLocation, {"ftp://127.0.0.1/schemat.xsd"}},
+        {"empty location", kDeklaracjaNs, "", code::EmptyLocation, {"No schema location"}},
+    };
+    for (const AddFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        SchemaCache cache;
+        try {
+            cache.add(c.ns, c.location);
+            ADD_FAILURE() << "add succeeded";
+        } catch (const XsdError& e) {
+            EXPECT_EQ(e.code(), c.code) << e.what();
+            EXPECT_LT(e.code(), 0);
+            for (const std::string& part : c.textParts) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(cache.length(), 0u);
+    }
+}
+
+TEST(SchemaCacheValidateOnLoad, FalseDefersCompilingToTheFirstValidation) {
+    auto cache = std::make_shared<SchemaCache>();
+    cache->setValidateOnLoad(false);
+    cache->add(kDeklaracjaNs, XsdData("schema-error.xsd"));  // read and namespace checked only
+    EXPECT_EQ(cache->length(), 1u);
+    EXPECT_THROW(cache->add("urn:inna", XsdData("typy.xsd")), XsdError);
+    Document doc;
+    doc.load(XsdData("valid.xml"));
+    doc.setSchemas(cache);
+    try {
+        doc.validate();
+        ADD_FAILURE() << "validate ran with a broken schema";
+    } catch (const XsdError& e) {
+        EXPECT_EQ(e.code(), code::SchemaCompile);
+    }
+}
+
+}  // namespace
