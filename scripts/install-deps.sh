@@ -11,6 +11,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core
+  fonts-liberation x11-utils libx11-6 imagemagick
   python3
 )
 

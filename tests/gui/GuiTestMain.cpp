@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include "Application.h"
+
+// Every GUI test runs on Qt's offscreen platform inside the program's own
+// application object, so an exception escaping a handler meets the same
+// default error display as in the program.
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::app::Application application(argv[0]);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
