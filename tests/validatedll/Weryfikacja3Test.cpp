@@ -1,0 +1,237 @@
+// The "Validate.dll" method: what it passes to the validator library and the
+// messages it shows, with a stand-in library for outcomes the real one never
+// gives, and end to end with the real one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DefaultMethods.h"
+#include "FileNameRule.h"
+#include "RecordingView.h"
+#include "ValidationRequest.h"
+#include "Weryfikacja3.h"
+#include "autostring/AutoString.hpp"
+
+namespace zv {
+namespace {
+
+const std::string kData = std::string(ZV_TEST_DATA) + "/mwxmlvalidator";
+const std::string kXml = kData + "/deklaracja.xml";
+const std::string kXsd = kData + "/deklaracja.xsd";
+
+// What the stand-in library answers.
+struct Answer {
+    int32_t status = 0;
+    int32_t line = 0;
+    int32_t position = 0;
+    const char* message = nullptr;  // null: the field stays null
+    const char* sourceUri = nullptr;
+    const char* throwText = nullptr;  // raise this instead of answering
+};
+
+// What it was given.
+struct Seen {
+    int calls = 0;
+    std::string xml;
+    std::string schema;
+    bool recordCameEmpty = false;
+    std::string button;
+};
+
+Answer answer;
+Seen seen;
+const FormState* fakeFields = nullptr;
+
+int32_t FakeValidateFilePath(const zvChar16* xmlPath, const zvChar16* schemaPath, TValidationResult* result) {
+    ++seen.calls;
+    seen.xml = autostring::ToUtf8(xmlPath, std::char_traits<char16_t>::length(xmlPath));
+    seen.schema = autostring::ToUtf8(schemaPath, std::char_traits<char16_t>::length(schemaPath));
+    seen.recordCameEmpty = result->ErrorMessage == nullptr && result->SourceUri == nullptr;
+    seen.button = fakeFields->b_Walidatuj_Caption + (fakeFields->b_Walidatuj_Enabled ? "" : " (disabled)");
+    if (answer.throwText != nullptr) throw std::runtime_error(answer.throwText);
+    result->StatusCode = answer.status;
+    result->LineNumer = answer.line;
+    result->LinePosition = answer.position;
+    if (answer.message != nullptr) result->ErrorMessage = autostring::AllocUtf8(answer.message);
+    if (answer.sourceUri != nullptr) result->SourceUri = autostring::AllocUtf8(answer.sourceUri);
+    return 77;  // never looked at
+}
+
+// One request whose third method is Weryfikacja3 over the stand-in.
+struct Request {
+    FormState fields;
+    test::RecordingView view{fields};
+    ValidationRequest request{fields, view, MethodTable{nullptr, nullptr, [](ValidationRequest& form) {
+                                                            return Weryfikacja3(form, &FakeValidateFilePath);
+                                                        }}};
+
+    Request() {
+        fields.xsd_2 = false;
+        fields.xsd_3 = true;
+        fields.cbh_GetFromXML = false;
+        fields.JvFilenameEdit_XML = kXml;
+        fields.fn_ShematXSD = kXsd;
+        answer = Answer{};
+        seen = Seen{};
+        fakeFields = &fields;
+    }
+
+    std::optional<bool> Run() { return request.RunSelectedMethod(); }
+
+    void ExpectIdle() const {
+        EXPECT_EQ(fields.b_Walidatuj_Caption, "Walidatuj");
+        EXPECT_TRUE(fields.b_Walidatuj_Enabled);
+        EXPECT_TRUE(view.Cursors().empty()) << "this method sets no wait cursor";
+    }
+};
+
+const std::string kBusy = " @Weryfikacja by DLL ... (disabled)";
+
+struct Outcome {
+    const char* name;
+    Answer answer;
+    bool result;
+    std::string messageLine;
+};
+
+void PrintTo(const Outcome& o, std::ostream* os) { *os << o.name; }
+
+class LibraryOutcome : public ::testing::TestWithParam<Outcome> {};
+
+TEST_P(LibraryOutcome, ShowsOneMessageThenRestoresTheButton) {
+    Request r;
+    const Outcome& o = GetParam();
+    answer = o.answer;
+
+    EXPECT_EQ(r.Run(), std::optional<bool>(o.result));
+
+    EXPECT_EQ(r.view.MessageLines(), std::vector<std::string>{o.messageLine});
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_TRUE(seen.recordCameEmpty);
+    EXPECT_EQ(seen.button, "Weryfikacja by DLL ... (disabled)");
+    r.ExpectIdle();
+}
+
+const std::string kReportHead = "Wg " + kXsd + "\\r\\n\\r\\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Weryfikacja3, LibraryOutcome,
+    ::testing::Values(
+        // The texts of a success are freed unread.
+        Outcome{"validWithLeftoverText", {0, 9, 9, "niewidoczny", "file:///x", nullptr}, true,
+                "plain: Budowa pliku " + kXml + " zgodna ze schemą XSD" + kBusy},
+        Outcome{"negativeStatus", {-7, 12, 3, "Błąd – żółć", "http://crd.gov.pl/schemat.xsd", nullptr}, false,
+                "box[Błąd budowy - ErrorCode: -7]{0}: " + kReportHead +
+                    "Message: Błąd – żółć\\rLine: 12, LinePos: 3\\rSourceUri: http://crd.gov.pl/schemat.xsd" + kBusy},
+        Outcome{"nullTextsReadAsEmpty", {2, -1, 0, nullptr, nullptr, nullptr}, false,
+                "box[Błąd budowy - ErrorCode: 2]{0}: " + kReportHead + "Message: \\rLine: -1, LinePos: 0\\rSourceUri: " +
+                    kBusy},
+        Outcome{"errorInTheLibraryStep", {0, 0, 0, nullptr, nullptr, "Biblioteka nie odpowiada"}, false,
+                "plain: Biblioteka nie odpowiada" + kBusy}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Steps 2 and 7: the busy caption is shown and painted before the call; the
+// idle state comes back after the message.
+TEST(Weryfikacja3, BusyCaptionIsPaintedBeforeTheCallAndIdleComesAfterTheMessage) {
+    Request r;
+    answer.status = 1;
+    r.Run();
+    const auto& calls = r.view.Calls();
+    size_t busy = 0;
+    while (busy < calls.size() && calls[busy].buttonCaption != "Weryfikacja by DLL ...") ++busy;
+    ASSERT_LT(busy, calls.size());
+    std::vector<std::string> kinds;
+    for (size_t i = busy; i < calls.size(); ++i) kinds.push_back(calls[i].kind);
+    const std::vector<std::string> expected{"button", "repaint", "process", "box", "button", "button", "process"};
+    EXPECT_EQ(kinds, expected);
+}
+
+// The library gets file names (a folder gains its delimiter); the report
+// shows the field's text. A web address passes unchanged.
+TEST(Weryfikacja3, LibraryGetsFileNamesAndTheReportShowsTheFieldText) {
+    // ".xsd" in the folder's name keeps the preparation from completing it.
+    const std::string folder = (std::filesystem::temp_directory_path() / "zv-dll-schematy.xsd").string();
+    std::filesystem::create_directories(folder);
+    struct {
+        std::string field;
+        std::string schemaSeen;
+    } const cases[] = {
+        {folder, folder + PathDelimiter},
+        {"http://crd.gov.pl/wzor/2023/12/13/13064/schemat.xsd", "http://crd.gov.pl/wzor/2023/12/13/13064/schemat.xsd"},
+        {kXsd, kXsd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        Request r;
+        answer.status = -1;
+        r.fields.fn_ShematXSD = c.field;
+        r.Run();
+        EXPECT_EQ(seen.schema, c.schemaSeen);
+        EXPECT_EQ(seen.xml, kXml);
+        ASSERT_EQ(r.view.Messages().size(), 1u);
+        EXPECT_EQ(r.view.Messages()[0].text.rfind("Wg " + c.field + "\r\n\r\n", 0), 0u) << r.view.Messages()[0].text;
+    }
+}
+
+// A failed preparation has its say first; the library is still asked, with
+// the emptied schema field as an empty string.
+TEST(Weryfikacja3, GoesOnAfterAFailedPreparation) {
+    Request r;
+    r.fields.cbh_GetFromXML = true;
+    r.fields.JvFilenameEdit_XML = kData + "/brak-pliku.xml";
+    answer.status = -3;
+    answer.message = "Nie podano schematu XSD";
+
+    EXPECT_EQ(r.Run(), std::optional<bool>(false));
+
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.schema, "");
+    EXPECT_EQ(seen.button, "Weryfikacja by DLL ...");  // preparation already made it enabled
+    const auto lines = r.view.MessageLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("plain: Błąd wczytania pliku XML:\\r", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "box[Błąd budowy - ErrorCode: -3]{0}: Wg \\r\\n\\r\\nMessage: Nie podano schematu XSD\\rLine: "
+                        "0, LinePos: 0\\rSourceUri:  @Weryfikacja by DLL ...");
+    r.ExpectIdle();
+}
+
+// The whole method with the real library, as the window runs it.
+TEST(Weryfikacja3, RealLibraryGivesTheVerdictAndTheFirstErrorPlace) {
+    struct {
+        std::string xml;
+        std::optional<bool> result;
+        std::string messageStart;
+    } const cases[] = {
+        {kXml, true, "plain: Budowa pliku " + kXml + " zgodna ze schemą XSD" + kBusy},
+        {kData + "/deklaracja-kwota-z-przecinkiem.xml", false,
+         "box[Błąd budowy - ErrorCode: 1]{0}: " + kReportHead + "Message: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        FormState fields;
+        fields.xsd_2 = false;
+        fields.xsd_3 = true;
+        fields.cbh_GetFromXML = false;
+        fields.JvFilenameEdit_XML = c.xml;
+        fields.fn_ShematXSD = kXsd;
+        test::RecordingView view(fields);
+        ValidationRequest request(fields, view, DefaultMethods());
+
+        EXPECT_EQ(request.RunSelectedMethod(), c.result);
+
+        const auto lines = view.MessageLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(c.messageStart, 0), 0u) << lines[0];
+        if (c.result == false) {
+            EXPECT_EQ(lines[0].find(kReportHead + "Message: \\r"), std::string::npos) << "no reason given";
+            EXPECT_NE(lines[0].find("\\rLine: 4, LinePos: 25\\r"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("\\rSourceUri: file://" + c.xml + kBusy), std::string::npos) << lines[0];
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zv
