@@ -125,7 +125,9 @@ void TForm_Kartelo::FormCreate() {
 
 void TForm_Kartelo::b_WalidatujClick() {
     ReadFields();
-    app::RunHandler([this] { request_.b_WalidatujClick(); });
+    // The request shows and recovers from what its methods raise; anything
+    // else is shown here, and the button must not stay busy after it either.
+    if (!app::RunHandler([this] { request_.b_WalidatujClick(); })) request_.RestoreIdle();
     ShowFields();
 }
 
