@@ -1,0 +1,181 @@
+#include "WindowSettings.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "AppXmlFileStorage.h"
+#include "CreditLine.h"
+#include "FileNameEdit.h"
+#include "FormStorage.h"
+#include "FormView.h"
+#include "Form_Kartelo.h"
+#include "MessageDialogs.h"
+
+namespace zv::app {
+namespace {
+
+// How the settings file's window placement maps onto Qt's geometry.
+//
+// - NormPos (the normal rectangle) is the window's outer rectangle, frame
+//   included, in the desktop's pixels (Qt's device-independent pixels): its
+//   top-left is the frame's top-left, as QWidget::pos() and move() give it
+//   for a window; its size is the frame's. For a maximised or minimised
+//   window it is the rectangle it restores to: normalGeometry() widened by
+//   the frame.
+// - Only the place is applied: the window is moved so its frame's top-left
+//   lands on the stored left and top; it keeps its size and its state (the
+//   state is never stored).
+// - Flags: 2 ("restore to maximised") when the window is minimised from a
+//   maximised state, else 0. Read back, it has no effect, since the state
+//   is not restored.
+// - MinMaxPos: Qt has no place for a minimised window's icon nor a maximised
+//   position of its own, so both are written as -1,-1 (the window system's
+//   default); read back, they have no effect.
+// - PixelsPerInch: the primary screen's logical density, rounded.
+// - The monitors are the screens' rectangles; the desktop is their union.
+constexpr int RestoreToMaximized = 2;
+
+settings::Rect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+settings::ScreenSetup CurrentScreens() {
+    settings::ScreenSetup screens;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        screens.PixelsPerInch = static_cast<int>(std::lround(primary->logicalDotsPerInch()));
+    for (const QScreen* screen : QGuiApplication::screens()) screens.Monitors.push_back(ToRect(screen->geometry()));
+    return screens;
+}
+
+settings::WindowPlacement CurrentPlacement(const QWidget& window) {
+    settings::WindowPlacement placement;
+    const Qt::WindowStates state = window.windowState();
+    if ((state & Qt::WindowMinimized) && (state & Qt::WindowMaximized)) placement.Flags = RestoreToMaximized;
+    // The frame's width on each side, as far as the window system has told it.
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    const bool restored = !(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    const QRect normal = restored || window.normalGeometry().isEmpty() ? inner : window.normalGeometry();
+    placement.NormalPosition = ToRect(normal.adjusted(outer.left() - inner.left(), outer.top() - inner.top(),
+                                                      outer.right() - inner.right(),
+                                                      outer.bottom() - inner.bottom()));
+    return placement;
+}
+
+// The eight stored control values, read from and set on the window's widgets.
+class WindowControls : public settings::FormControls {
+public:
+    explicit WindowControls(TForm_Kartelo& window) : w_(window) {}
+
+    std::string Text(settings::Control control) const override { return Edit(control)->text().toStdString(); }
+
+    void SetText(settings::Control control, const std::string& text) override {
+        Edit(control)->setText(QString::fromStdString(text));
+    }
+
+    bool Checked(settings::Control control) const override { return Button(control)->isChecked(); }
+
+    void SetChecked(settings::Control control, bool checked) override {
+        QAbstractButton* button = Button(control);
+        // An exclusive radio button cannot be unchecked by itself; unchecking
+        // one must change only that one, so the group lets go for a moment.
+        const bool exclusive = button->autoExclusive();
+        if (!checked && exclusive) button->setAutoExclusive(false);
+        button->setChecked(checked);
+        if (!checked && exclusive) button->setAutoExclusive(true);
+    }
+
+private:
+    QLineEdit* Edit(settings::Control control) const {
+        switch (control) {
+        case settings::Control::JvFilenameEdit_XML: return w_.JvFilenameEdit_XML;
+        case settings::Control::ed_NameSpace: return w_.ed_NameSpace;
+        case settings::Control::fn_ShematXSD: return w_.fn_ShematXSD;
+        default: throw std::logic_error("not a text control");
+        }
+    }
+
+    QAbstractButton* Button(settings::Control control) const {
+        switch (control) {
+        case settings::Control::cbh_GetFromXML: return w_.cbh_GetFromXML;
+        case settings::Control::chb_noDek: return w_.chb_noDek;
+        case settings::Control::xsd_1: return w_.xsd_1;
+        case settings::Control::xsd_2: return w_.xsd_2;
+        case settings::Control::xsd_3: return w_.xsd_3;
+        default: throw std::logic_error("not a checkable control");
+        }
+    }
+
+    TForm_Kartelo& w_;
+};
+
+}  // namespace
+
+struct WindowSettings::Components {
+    explicit Components(const std::filesystem::path& file)
+        : JvAppXMLFileStorage1(file), JvFormStorage(JvAppXMLFileStorage1, CreditLine) {}
+
+    settings::AppXmlFileStorage JvAppXMLFileStorage1;
+    settings::FormStorage JvFormStorage;
+    bool usable = true;
+};
+
+std::filesystem::path ProgramSettingsFile() {
+    return settings::SettingsFileIn(QCoreApplication::applicationDirPath().toStdString());
+}
+
+WindowSettings::WindowSettings(TForm_Kartelo& window, const std::filesystem::path& file)
+    : window_(window), components_(std::make_unique<Components>(file)) {
+    const settings::LoadResult loaded = components_->JvAppXMLFileStorage1.Load();
+    components_->usable = loaded.Usable();
+    if (!components_->usable) {
+        ShowMessageBox(DialogOwner(nullptr), settings::LoadFailureText(file, loaded), ApplicationTitle,
+                       MB_ICONERROR);
+        return;
+    }
+    window_.installEventFilter(this);
+}
+
+WindowSettings::~WindowSettings() {
+    if (!components_->usable) return;
+    window_.removeEventFilter(this);
+    Store();
+    // A folder or disk that refuses the file loses this run's settings, quietly.
+    components_->JvAppXMLFileStorage1.Save();
+}
+
+bool WindowSettings::Usable() const { return components_->usable; }
+
+std::string WindowSettings::ZV() const { return components_->JvFormStorage.ZV; }
+
+bool WindowSettings::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_) {
+        // The show event comes before the window is mapped, so the stored
+        // place is taken before anything appears.
+        if (event->type() == QEvent::Show && !components_->JvFormStorage.HasApplied()) Apply();
+        if (event->type() == QEvent::Close) Store();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowSettings::Apply() {
+    WindowControls controls(window_);
+    const settings::ApplyResult result =
+        components_->JvFormStorage.Apply(controls, CurrentPlacement(window_), CurrentScreens());
+    if (result.Placement) window_.move(result.Placement->NormalPosition.left, result.Placement->NormalPosition.top);
+    window_.ReadFields();
+}
+
+void WindowSettings::Store() {
+    if (components_->JvFormStorage.HasStored()) return;
+    WindowControls controls(window_);
+    components_->JvFormStorage.Store(controls, CurrentPlacement(window_), CurrentScreens());
+}
+
+}  // namespace zv::app
