@@ -138,6 +138,22 @@ bool NextUtf8(std::string_view text, std::size_t& pos, char32_t& cp) {
 
 }  // namespace
 
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        char32_t cp;
+        if (NextUtf8(text, pos, cp)) {
+            out.append(text.substr(start, pos - start));
+        } else {
+            out += "\xEF\xBF\xBD";
+            pos = start + 1;
+        }
+    }
+    return out;
+}
+
 std::optional<Charset> CharsetByName(std::string_view name) {
     const std::string n = Normalised(name);
     if (n == "utf8") return Charset::Utf8;

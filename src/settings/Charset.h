@@ -34,4 +34,8 @@ bool DecodeToUtf8(std::string_view bytes, Charset charset, std::string& utf8, st
 // character the charset cannot represent (or is not valid UTF-8).
 bool EncodeFromUtf8(std::string_view utf8, Charset charset, std::string& bytes);
 
+// The text with every byte that starts no valid UTF-8 sequence replaced by
+// U+FFFD, so that what is written can always be read again.
+std::string ValidUtf8(std::string_view text);
+
 }  // namespace zv::settings

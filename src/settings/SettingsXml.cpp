@@ -391,10 +391,12 @@ std::string Serialize(Document& document) {
     std::string bytes;
     if (!EncodeFromUtf8(Utf8Text(document, document.EncodingName), document.Encoding, bytes)) {
         // Rather than lose a character the file's code page lacks, the file
-        // becomes UTF-8 from now on.
+        // becomes UTF-8 from now on. A text that is not valid UTF-8 (it did
+        // not come from a widget) is repaired rather than make the file
+        // unreadable at the next start.
         document.Encoding = Charset::Utf8;
         document.EncodingName = CharsetName(Charset::Utf8);
-        bytes = Utf8Text(document, document.EncodingName);
+        bytes = ValidUtf8(Utf8Text(document, document.EncodingName));
     }
     return ByteOrderMark(document.Encoding) + bytes;
 }

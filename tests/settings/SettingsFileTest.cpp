@@ -149,6 +149,16 @@ TEST(SettingsFile, TextTheCodePageCannotHoldTurnsTheFileIntoUtf8RatherThanLosing
     EXPECT_EQ(again.fn_ShematXSD, "D:\\Schematy & wzory\\Śląsk.xsd");
 }
 
+TEST(SettingsFile, TextThatIsNotUtf8IsRepairedSoTheNextStartCanReadTheFile) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "ustawienia.xml";
+    FormState fields;
+    RunOnce(file, fields, "credit", [&] { fields.ed_NameSpace = "a\xC5z"; });
+    FormState again;
+    RunOnce(file, again);
+    EXPECT_EQ(again.ed_NameSpace, "a\xEF\xBF\xBDz");
+}
+
 TEST(SettingsFile, UnknownElementsAndAttributesAreKeptKnownEntriesStayInPlaceNewOnesAreAppended) {
     TempFolder folder;
     const std::filesystem::path file = folder / "ustawienia.xml";
