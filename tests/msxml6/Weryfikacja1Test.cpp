@@ -71,6 +71,16 @@ TEST_F(Weryfikacja1Test, ValidDocumentAgainstALocalSchemaGivesOnePlainMessage) {
     EXPECT_EQ(fields.ed_NameSpace, "http://zv.example/msxml6/");
     EXPECT_EQ(view.Cursors(), (std::vector<int>{CR_HOURGLASS, CR_DEFAULT}));
     ExpectIdleAndDefaultCursor();
+
+    // The method's caption is shown at once: set, repainted, messages processed.
+    const auto& calls = view.Calls();
+    const auto caption = std::find_if(calls.begin(), calls.end(), [](const test::ViewCall& call) {
+        return call.kind == "button" && call.buttonCaption == "Weryfikacja f(MsOle) XML ...";
+    });
+    ASSERT_GE(calls.end() - caption, 3);
+    EXPECT_FALSE(caption->buttonEnabled);
+    EXPECT_EQ(caption[1].kind, "repaint");
+    EXPECT_EQ(caption[2].kind, "process");
 }
 
 TEST_F(Weryfikacja1Test, TheWindowsMethodTableRunsIt) {
