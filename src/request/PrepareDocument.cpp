@@ -1,9 +1,84 @@
+#include <exception>
+#include <string>
+
+#include "FileNameRule.h"
+#include "FindDeclarationNode.h"
+#include "SchemaLocationTrimming.h"
+#include "SchemaPathText.h"
+#include "SchemaReference.h"
 #include "ValidationRequest.h"
 
 namespace zv {
 
-// Placeholder until the document preparation lands.
-bool ValidationRequest::PrepareDocument() { return false; }
-void ValidationRequest::CompleteSchemaPath() {}
+namespace {
+std::string ValueOrEmpty(const std::optional<std::string>& value) { return value.value_or(std::string()); }
+}  // namespace
+
+bool ValidationRequest::PrepareDocument() {
+    SetButtonCaption("Wczytywanie pliku XML ...");
+    SetButtonEnabled(false);
+    View.ProcessMessages();
+
+    if (Fields.cbh_GetFromXML) {
+        Fields.ed_NameSpace.clear();
+        Fields.fn_ShematXSD.clear();
+        View.Repaint();
+        View.ProcessMessages();
+    }
+
+    // The load replaces the document xsdNode pointed into.
+    xsdNode = nullptr;
+    try {
+        XMLDocument.LoadFromFile(FileNameOf(Fields.JvFilenameEdit_XML));
+    } catch (const std::exception& error) {
+        View.ShowMessage(std::string("Błąd wczytania pliku XML:\r") + error.what());
+        RestoreIdle();
+        return false;
+    }
+
+    const xml::Element* root = XMLDocument.DocumentElement();
+    xsdNode = Fields.chb_noDek ? root : FindDeclarationNode(View, root, true);
+    if (xsdNode == nullptr) {
+        View.ShowMessage("Dokumnet XML - pusty lub nie udało się go wczytać.");
+        RestoreIdle();
+        return false;
+    }
+
+    // A namespace the user typed is replaced only when the element has one.
+    if (!xsdNode->namespaceURI.empty()) Fields.ed_NameSpace = xsdNode->namespaceURI;
+
+    // Each source is consulted only while the schema field is still empty,
+    // so a schema the user typed (with cbh_GetFromXML unchecked) stays.
+    if (Fields.fn_ShematXSD.empty()) {
+        const std::string reference = SchemaReference(XMLDocument);
+        if (!reference.empty()) Fields.fn_ShematXSD = reference;
+    }
+    if (Fields.fn_ShematXSD.empty()) {
+        std::string location = ValueOrEmpty(xsdNode->Attribute("xsi:noNamespaceSchemaLocation"));
+        if (location.empty()) location = ValueOrEmpty(xsdNode->Attribute("xmlns:tns"));
+        if (!location.empty()) {
+            Fields.fn_ShematXSD = location;
+        } else {
+            const std::string pairs = ValueOrEmpty(xsdNode->Attribute("xsi:schemaLocation"));
+            if (!pairs.empty()) Fields.fn_ShematXSD = TrimSchemaLocation(pairs);
+        }
+        if (Fields.fn_ShematXSD.empty() && !Fields.ed_NameSpace.empty()) Fields.fn_ShematXSD = Fields.ed_NameSpace;
+    }
+
+    CompleteSchemaPath();
+
+    XMLDocument.Release();
+    xsdNode = nullptr;  // it pointed into the released document
+    View.ProcessMessages();
+    View.Repaint();
+    View.ProcessMessages();
+    return true;
+}
+
+void ValidationRequest::CompleteSchemaPath() {
+    if (Fields.fn_ShematXSD.empty()) return;
+    if (FindXsd(Fields.fn_ShematXSD) != std::string::npos) return;
+    Fields.fn_ShematXSD += "schemat.xsd";
+}
 
 }  // namespace zv

@@ -1,14 +1,356 @@
 #include "XmlDocument.h"
 
+#include <libxml/SAX2.h>
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "SourceLine.h"
+
 namespace zv::xml {
 
-// Placeholder until the streaming reader lands.
-std::optional<std::string> Element::Attribute(std::string_view) const { return std::nullopt; }
-void Document::LoadFromFile(const std::string&) { throw XmlLoadError("not available in this build"); }
-const Element* Document::DocumentElement() const { return nullptr; }
-const std::string& Document::DoctypeSystemId() const { static const std::string empty; return empty; }
-const std::optional<std::string>& Document::XsiSchemaLocation() const { static const std::optional<std::string> none; return none; }
-const std::optional<std::string>& Document::XsiNoNamespaceSchemaLocation() const { static const std::optional<std::string> none; return none; }
+namespace {
+
+constexpr const char* XsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr std::size_t ChunkSize = 256 * 1024;
+constexpr std::size_t SourceLineChars = 40;
+
+const char* Text(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+
+struct ParseError {
+    std::string reason;
+    long line = 0;
+    bool fromDecoder = false;  // the bytes could not be decoded; the parser never saw them
+    std::string encoding;      // the decoder the parser used; empty for UTF-8
+};
+
+// What one load collects; reached from libxml2's callbacks through the
+// parser context's _private.
+struct Reader {
+    xmlParserCtxtPtr context = nullptr;
+    Document::Loaded kept;
+    bool rootSeen = false;
+    bool empty = true;         // no byte read so far
+    bool terminating = false;  // the parser is told the input has ended
+    std::optional<ParseError> error;  // the first error; later ones follow from it
+};
+
+std::string EncoderName(xmlParserCtxtPtr context) {
+    if (context == nullptr || context->input == nullptr || context->input->buf == nullptr) return "";
+    const xmlCharEncodingHandler* encoder = context->input->buf->encoder;
+    return encoder != nullptr && encoder->name != nullptr ? encoder->name : "";
+}
+
+std::string WithoutTrailingBlanks(const char* message) {
+    std::string text = message != nullptr ? message : "";
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+    return text;
+}
+
+// Reported at error level by libxml2, yet no well-formedness error: an entity
+// that the unread external subset may declare, a namespace name that is not
+// a plain ASCII URI (such as one with Polish letters), and the like.
+bool IsOnlyAWarning(int code) {
+    switch (code) {
+        case XML_WAR_UNDECLARED_ENTITY:
+        case XML_WAR_CATALOG_PI:
+        case XML_WAR_UNKNOWN_VERSION:
+        case XML_WAR_LANG_VALUE:
+        case XML_WAR_NS_URI:
+        case XML_WAR_NS_URI_RELATIVE:
+        case XML_WAR_SPACE_VALUE:
+        case XML_WAR_NS_COLUMN:
+        case XML_WAR_ENTITY_REDEFINED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Record(Reader& reader, const xmlError* error) {
+    if (error == nullptr || error->level < XML_ERR_ERROR || reader.error) return;
+    if (IsOnlyAWarning(error->code)) return;
+    xmlParserCtxtPtr document = reader.context;
+    ParseError recorded;
+    recorded.reason = WithoutTrailingBlanks(error->message);
+    recorded.line = error->line;
+    recorded.fromDecoder = error->domain == XML_FROM_I18N || error->code == XML_IO_ENCODER;
+    // Errors inside entity text count lines from the entity's start; the
+    // user needs the line of the document where the reference stands.
+    const bool elsewhere = error->ctxt != nullptr && error->ctxt != document;
+    // Taken now: the parser drops its input buffer when it halts.
+    recorded.encoding = EncoderName(document);
+    if ((recorded.line <= 0 || elsewhere) && document != nullptr && document->input != nullptr)
+        recorded.line = document->input->line;
+    // At the end of input the push parser says "Extra content at the end of
+    // the document" for any unfinished document; say what is really wrong.
+    if (reader.terminating && error->code == XML_ERR_DOCUMENT_END && document != nullptr &&
+        document->instate != XML_PARSER_EPILOG) {
+        if (reader.empty)
+            recorded.reason = "Document is empty";
+        else if (reader.rootSeen && document->name != nullptr)
+            recorded.reason = std::string("Premature end of data in tag ") + Text(document->name);
+        else
+            recorded.reason = "Premature end of data";
+    }
+    reader.error = std::move(recorded);
+}
+
+Reader* ReaderOf(void* context) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* reader = static_cast<Reader*>(parser->_private);
+    // Entity content is parsed in contexts of its own; only the document's counts.
+    if (reader == nullptr || reader->context != parser) return nullptr;
+    return reader;
+}
+
+void OnParserError(void* context, xmlErrorPtr error) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    if (parser == nullptr || parser->_private == nullptr) return;
+    Record(*static_cast<Reader*>(parser->_private), error);
+}
+
+// Errors libxml2 raises without a parser context (encoding conversion, I/O)
+// would otherwise go to stderr.
+void OnGlobalError(void* context, xmlErrorPtr error) {
+    if (context != nullptr) Record(*static_cast<Reader*>(context), error);
+}
+
+void IgnoreGenericError(void*, const char*, ...) {}
+
+std::string AttributeValue(xmlParserCtxtPtr parser, const xmlChar* value, const xmlChar* end) {
+    const auto length = static_cast<int>(end - value);
+    // Without entity replacement the parser hands over references as written
+    // ("&#38;" for "&amp;"); expand them the way a DOM would.
+    if (std::memchr(value, '&', static_cast<std::size_t>(length)) != nullptr) {
+        xmlChar* expanded = xmlStringLenDecodeEntities(parser, value, length, XML_SUBSTITUTE_REF, 0, 0, 0);
+        if (expanded != nullptr) {
+            std::string text = Text(expanded);
+            xmlFree(expanded);
+            return text;
+        }
+    }
+    return std::string(Text(value), static_cast<std::size_t>(length));
+}
+
+void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                    int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                    const xmlChar** attributes) {
+    (void)prefix;
+    Reader* reader = ReaderOf(context);
+    if (reader == nullptr || reader->rootSeen) return;
+    reader->rootSeen = true;
+
+    Element root;
+    root.localName = Text(localName);
+    if (uri != nullptr) root.namespaceURI = Text(uri);
+    for (int i = 0; i < namespaceCount; ++i) {
+        const xmlChar* declared = namespaces[2 * i];
+        const xmlChar* boundTo = namespaces[2 * i + 1];
+        root.attributes.emplace_back(declared != nullptr ? std::string("xmlns:") + Text(declared) : "xmlns",
+                                     boundTo != nullptr ? Text(boundTo) : "");
+    }
+    // Attributes defaulted from a DTD were not written; they come last.
+    for (int i = 0; i < attributeCount - defaultedCount; ++i) {
+        const xmlChar** attribute = attributes + 5 * i;
+        std::string name = Text(attribute[0]);
+        if (attribute[1] != nullptr) name = std::string(Text(attribute[1])) + ":" + name;
+        std::string value = AttributeValue(reader->context, attribute[3], attribute[4]);
+        if (attribute[2] != nullptr && std::strcmp(Text(attribute[2]), XsiNamespace) == 0) {
+            if (std::strcmp(Text(attribute[0]), "schemaLocation") == 0)
+                reader->kept.xsiSchemaLocation = value;
+            else if (std::strcmp(Text(attribute[0]), "noNamespaceSchemaLocation") == 0)
+                reader->kept.xsiNoNamespaceSchemaLocation = value;
+        }
+        root.attributes.emplace_back(std::move(name), std::move(value));
+    }
+    reader->kept.root = std::move(root);
+}
+
+void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
+    if (Reader* reader = ReaderOf(context); reader != nullptr && systemId != nullptr)
+        reader->kept.doctypeSystemId = Text(systemId);
+    // Keep libxml2's own bookkeeping: entity declarations are stored on the DTD.
+    xmlSAX2InternalSubset(context, name, externalId, systemId);
+}
+
+xmlParserInputPtr RefuseExternalEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
+
+// libxml2's SAX2 handlers for the prolog and the DTD (entities must be known
+// to check references), and nothing that builds a tree or keeps text.
+xmlSAXHandler MakeHandler() {
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    xmlSAXVersion(&handler, 2);
+    handler.startElementNs = OnStartElement;
+    handler.endElementNs = nullptr;
+    handler.startElement = nullptr;
+    handler.endElement = nullptr;
+    handler.characters = nullptr;
+    handler.ignorableWhitespace = nullptr;
+    handler.cdataBlock = nullptr;
+    handler.comment = nullptr;
+    handler.processingInstruction = nullptr;
+    handler.reference = nullptr;
+    handler.internalSubset = OnInternalSubset;
+    handler.externalSubset = nullptr;
+    handler.resolveEntity = RefuseExternalEntity;
+    handler.warning = nullptr;
+    handler.error = nullptr;
+    handler.fatalError = nullptr;
+    handler.serror = OnParserError;
+    return handler;
+}
+
+// Routes libxml2's per-thread global error handlers to the reader for the
+// duration of a load, so nothing reaches stdout or stderr.
+class GlobalErrorRoute {
+public:
+    explicit GlobalErrorRoute(Reader& reader)
+        : structured_(xmlStructuredError),
+          structuredContext_(xmlStructuredErrorContext),
+          generic_(xmlGenericError),
+          genericContext_(xmlGenericErrorContext) {
+        xmlSetStructuredErrorFunc(&reader, OnGlobalError);
+        xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
+    }
+    ~GlobalErrorRoute() {
+        xmlSetStructuredErrorFunc(structuredContext_, structured_);
+        xmlSetGenericErrorFunc(genericContext_, generic_);
+    }
+    GlobalErrorRoute(const GlobalErrorRoute&) = delete;
+    GlobalErrorRoute& operator=(const GlobalErrorRoute&) = delete;
+
+private:
+    xmlStructuredErrorFunc structured_;
+    void* structuredContext_;
+    xmlGenericErrorFunc generic_;
+    void* genericContext_;
+};
+
+struct FileClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileClose>;
+
+struct ContextFree {
+    void operator()(xmlParserCtxt* context) const {
+        if (context->myDoc != nullptr) xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+        xmlFreeParserCtxt(context);
+    }
+};
+using Context = std::unique_ptr<xmlParserCtxt, ContextFree>;
+
+[[noreturn]] void ThrowLoadError(const std::string& reason, long line, const std::string& sourceText) {
+    throw XmlLoadError(reason + "\r\nLine: " + std::to_string(line) + "\r\n" + sourceText);
+}
+
+[[noreturn]] void ThrowIoError(const std::string& fileName, int error) {
+    ThrowLoadError("failed to load \"" + fileName + "\": " + std::generic_category().message(error), 0, "");
+}
+
+// Parses the whole file; returns what was kept, or throws XmlLoadError.
+Document::Loaded Parse(const std::string& fileName) {
+    xmlInitParser();
+    errno = 0;
+    File file(OpenForReading(fileName));
+    if (!file) ThrowIoError(fileName, errno != 0 ? errno : ENOENT);
+
+    Reader reader;
+    GlobalErrorRoute route(reader);
+    std::vector<char> chunk(ChunkSize);
+    const auto readChunk = [&]() {
+        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file.get());
+        if (n == 0 && std::ferror(file.get())) ThrowIoError(fileName, errno != 0 ? errno : EIO);
+        return n;
+    };
+
+    std::size_t n = readChunk();
+    reader.empty = n == 0;
+    // The first bytes decide the encoding (byte order mark or "<?xm").
+    const std::size_t head = n < 4 ? n : 4;
+    xmlSAXHandler handler = MakeHandler();
+    Context context(xmlCreatePushParserCtxt(&handler, nullptr, head > 0 ? chunk.data() : nullptr,
+                                            static_cast<int>(head), fileName.c_str()));
+    if (!context) throw XmlLoadError("out of memory");
+    reader.context = context.get();
+    context->_private = &reader;
+    // No network for anything; external entities and the external subset stay
+    // unloaded because neither entity substitution nor DTD loading is asked for.
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
+
+    int status = n > head ? xmlParseChunk(context.get(), chunk.data() + head, static_cast<int>(n - head), 0) : 0;
+    while (status == 0 && !reader.error && (n = readChunk()) > 0)
+        status = xmlParseChunk(context.get(), chunk.data(), static_cast<int>(n), 0);
+    if (status == 0 && !reader.error) {
+        reader.terminating = true;
+        status = xmlParseChunk(context.get(), nullptr, 0, 1);
+    }
+
+    if (!reader.error && (status != 0 || !context->wellFormed)) {
+        const xmlError* last = xmlCtxtGetLastError(context.get());
+        Record(reader, last);
+        if (!reader.error) {
+            reader.error = ParseError{};
+            reader.error->reason = "Document is not well-formed";
+            reader.error->line = context->input != nullptr ? context->input->line : 0;
+        }
+    }
+    if (reader.error) {
+        const ParseError& error = *reader.error;
+        if (error.fromDecoder) {
+            // The parser stops at the chunk it could not decode; the decoder
+            // knows the line.
+            const SourceLine at = ReadSourceLine(file.get(), error.encoding, 0, SourceLineChars);
+            ThrowLoadError(error.reason, at.line, at.text);
+        }
+        const SourceLine at = ReadSourceLine(file.get(), error.encoding, error.line, SourceLineChars);
+        ThrowLoadError(error.reason, error.line, at.text);
+    }
+    return std::move(reader.kept);
+}
+
+}  // namespace
+
+std::optional<std::string> Element::Attribute(std::string_view qualifiedName) const {
+    for (const auto& [name, value] : attributes)
+        if (name == qualifiedName) return value;
+    return std::nullopt;
+}
+
+void Document::LoadFromFile(const std::string& fileName) {
+    loaded_.reset();
+    if (!fileName.empty()) lastFileName_ = fileName;
+    if (lastFileName_.empty()) throw XmlLoadError("FileName cannot be blank");
+    loaded_ = Parse(lastFileName_);
+}
+
+const Element* Document::DocumentElement() const {
+    return loaded_ && loaded_->root ? &*loaded_->root : nullptr;
+}
+
+const std::string& Document::DoctypeSystemId() const {
+    static const std::string none;
+    return loaded_ ? loaded_->doctypeSystemId : none;
+}
+
+const std::optional<std::string>& Document::XsiSchemaLocation() const {
+    static const std::optional<std::string> none;
+    return loaded_ ? loaded_->xsiSchemaLocation : none;
+}
+
+const std::optional<std::string>& Document::XsiNoNamespaceSchemaLocation() const {
+    static const std::optional<std::string> none;
+    return loaded_ ? loaded_->xsiNoNamespaceSchemaLocation : none;
+}
+
 void Document::Release() { loaded_.reset(); }
 
 }  // namespace zv::xml

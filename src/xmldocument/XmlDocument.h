@@ -15,12 +15,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// What is kept of the document element: no children, no text.
+// What is kept of the document element: no children, no text. Texts are UTF-8.
 struct Element {
     std::string localName;
     std::string namespaceURI;  // empty when in no namespace
-    // Attributes by qualified name exactly as written, namespace declarations
-    // ("xmlns", "xmlns:tns") included, in document order.
+    // Attributes by qualified name exactly as written: namespace declarations
+    // ("xmlns", "xmlns:tns") first, then the other attributes in document order.
+    // Values have their entity and character references expanded.
     std::vector<std::pair<std::string, std::string>> attributes;
 
     // The attribute written under exactly this qualified name; nullopt when absent.
@@ -29,11 +30,14 @@ struct Element {
 
 // The window's XML document component. Reads the whole file as a stream
 // (a malformation anywhere fails the load) but keeps only what the
-// preparation needs, so memory does not grow with the file.
+// preparation needs, so memory does not grow with the file. Never loads an
+// external DTD subset or external entity; entity expansion is bounded.
 class Document {
 public:
-    // Parses the file. An empty name reloads the last non-empty name given in
-    // this run, or fails with "FileName cannot be blank". Throws XmlLoadError.
+    // Parses the file (a UTF-8 path). An empty name reloads the last non-empty
+    // name given in this run, or fails with "FileName cannot be blank".
+    // Throws XmlLoadError: the parser's reason, "\r\nLine: N\r\n" and the first
+    // 40 characters of that line. After a failure no document is held.
     void LoadFromFile(const std::string& fileName);
 
     // The document element of the loaded document, or nullptr.
@@ -49,13 +53,15 @@ public:
     // Forgets the loaded document (the remembered file name stays).
     void Release();
 
-private:
+    // What a load keeps.
     struct Loaded {
         std::optional<Element> root;
         std::string doctypeSystemId;
         std::optional<std::string> xsiSchemaLocation;
         std::optional<std::string> xsiNoNamespaceSchemaLocation;
     };
+
+private:
     std::optional<Loaded> loaded_;
     std::string lastFileName_;
 };

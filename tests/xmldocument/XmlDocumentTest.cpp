@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "HttpFixtureServer.h"
+#include "RecordingView.h"
+#include "xmldocument/SourceLine.h"
+#include "xmldocument/XmlDocument.h"
+
+namespace zv::xml {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test writes its documents into a folder of its own.
+class XmlDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::path(::testing::TempDir()) / "zv-xmldocument" / info->test_suite_name() / info->name();
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const fs::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    // The load's error text, or "" when it loaded.
+    static std::string LoadError(Document& document, const std::string& path) {
+        try {
+            document.LoadFromFile(path);
+        } catch (const XmlLoadError& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    fs::path folder_;
+};
+
+std::string Attributes(const Element& element) {
+    std::string out;
+    for (const auto& [name, value] : element.attributes) out += name + "=" + value + ";";
+    return out;
+}
+
+struct KeptCase {
+    const char* name;
+    const char* xml;
+    const char* localName;
+    const char* namespaceURI;
+    const char* attributes;  // name=value; in order
+    const char* doctypeSystemId;
+    const char* schemaLocation;             // "<null>" when absent
+    const char* noNamespaceSchemaLocation;  // "<null>" when absent
+};
+
+const KeptCase KeptCases[] = {
+    {"PrefixedRootWithNamespaceDeclarations",
+     "<?xml version=\"1.0\"?>\n"
+     "<tns:JPK xmlns:tns=\"http://jpk.mf.gov.pl/wzor/2022/02/17/02171/\" xmlns=\"urn:default\" kodSystemowy=\"JPK_V7M (2)\">\n"
+     "  <tns:Naglowek><Inner xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"a b\"/></tns:Naglowek>\n"
+     "</tns:JPK>\n",
+     "JPK", "http://jpk.mf.gov.pl/wzor/2022/02/17/02171/",
+     "xmlns:tns=http://jpk.mf.gov.pl/wzor/2022/02/17/02171/;xmlns=urn:default;kodSystemowy=JPK_V7M (2);", "",
+     "<null>", "<null>"},
+    {"SchemaInstanceUnderAnotherPrefix",
+     "<Deklaracja xmlns=\"urn:d\" xmlns:s=\"http://www.w3.org/2001/XMLSchema-instance\" "
+     "s:schemaLocation=\"urn:d  d.xsd\" s:noNamespaceSchemaLocation=\"n.xsd\"/>",
+     "Deklaracja", "urn:d",
+     "xmlns=urn:d;xmlns:s=http://www.w3.org/2001/XMLSchema-instance;s:schemaLocation=urn:d  d.xsd;"
+     "s:noNamespaceSchemaLocation=n.xsd;",
+     "", "urn:d  d.xsd", "n.xsd"},
+    {"XsiPrefixBoundElsewhereIsNoSchemaInstance",
+     "<Deklaracja xmlns:xsi=\"urn:not-instance\" xsi:schemaLocation=\"urn:d d.xsd\"/>", "Deklaracja", "",
+     "xmlns:xsi=urn:not-instance;xsi:schemaLocation=urn:d d.xsd;", "", "<null>", "<null>"},
+    {"ReferencesInValuesAreExpandedAndBlanksNormalised",
+     "<!DOCTYPE JPK [<!ENTITY host \"crd.gov.pl\">]>\n"
+     "<JPK a=\"x&amp;y&lt;&#x105;\" b=\"http://&host;/s.xsd\" c=\"1\n2\"/>",
+     "JPK", "", "a=x&y<\xC4\x85;b=http://crd.gov.pl/s.xsd;c=1 2;", "", "<null>", "<null>"},
+    {"DoctypeSystemIdentifier",
+     "<?xml version=\"1.0\"?>\n<!DOCTYPE Deklaracja PUBLIC \"-//x//EN\" \"deklaracja.dtd\">\n<Deklaracja/>", "Deklaracja",
+     "", "", "deklaracja.dtd", "<null>", "<null>"},
+    {"EmptyValueIsNotAbsent",
+     "<Wniosek xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:noNamespaceSchemaLocation=\"\"/>",
+     "Wniosek", "", "xmlns:xsi=http://www.w3.org/2001/XMLSchema-instance;xsi:noNamespaceSchemaLocation=;", "",
+     "<null>", ""},
+};
+
+class KeptTest : public XmlDocumentTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptTest, KeepsOnlyTheDocumentElementAndItsSchemaReferences) {
+    const KeptCase& c = GetParam();
+    Document document;
+    ASSERT_EQ(LoadError(document, Write("document.xml", c.xml)), "");
+    const Element* root = document.DocumentElement();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->localName, c.localName);
+    EXPECT_EQ(root->namespaceURI, c.namespaceURI);
+    EXPECT_EQ(Attributes(*root), c.attributes);
+    EXPECT_EQ(document.DoctypeSystemId(), c.doctypeSystemId);
+    EXPECT_EQ(document.XsiSchemaLocation().value_or("<null>"), c.schemaLocation);
+    EXPECT_EQ(document.XsiNoNamespaceSchemaLocation().value_or("<null>"), c.noNamespaceSchemaLocation);
+    EXPECT_EQ(root->Attribute("xsi:type"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, KeptTest, ::testing::ValuesIn(KeptCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(XmlDocumentTest, DeclaredEncodingsAreReadAndKeptAsUtf8) {
+    // "zażółć" and a namespace with "ł", each file in its own encoding.
+    const std::string utf8Body = "<Deklaracja xmlns=\"urn:pod\xC5\x82og\" a=\"za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\"/>";
+    const std::string utf16le = [] {
+        const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Deklaracja xmlns=\"urn:pod";
+        std::string out = "\xFF\xFE";
+        for (char c : text) out += std::string{c, '\0'};
+        out += std::string("\x42\x01", 2);  // ł
+        for (char c : std::string("og\" a=\"za")) out += std::string{c, '\0'};
+        out += std::string("\x7C\x01\xF3\x00\x42\x01\x07\x01", 8);  // żółć
+        for (char c : std::string("\"/>")) out += std::string{c, '\0'};
+        return out;
+    }();
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"utf-8 without declaration", utf8Body},
+        {"utf-8 with byte order mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + utf8Body},
+        {"utf-16 little endian with byte order mark", utf16le},
+        {"windows-1250",
+         "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<Deklaracja xmlns=\"urn:pod\xB3og\" a=\"za\xBF\xF3\xB3\xE6\"/>"},
+        {"iso-8859-2",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n<Deklaracja xmlns=\"urn:pod\xB3og\" a=\"za\xBF\xF3\xB3\xE6\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document document;
+        ASSERT_EQ(LoadError(document, Write("document.xml", c.bytes)), "");
+        ASSERT_NE(document.DocumentElement(), nullptr);
+        EXPECT_EQ(document.DocumentElement()->namespaceURI, "urn:pod\xC5\x82og");
+        EXPECT_EQ(document.DocumentElement()->Attribute("a"), "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+};
+
+TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
+    const std::string laughs =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE JPK [\n <!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n"
+        " <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+        " <!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n <!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">\n"
+        " <!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">\n <!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">\n"
+        " <!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">\n <!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">\n]>\n";
+    const std::vector<FailureCase> cases = {
+        {"tag mismatch", "<?xml version=\"1.0\"?>\r\n<JPK>\r\n  <Naglowek>x</Nag>\r\n</JPK>\r\n",
+         "Opening and ending tag mismatch: Naglowek line 3 and Nag\r\nLine: 3\r\n  <Naglowek>x</Nag>"},
+        {"source line cut at 40 characters, not bytes",
+         "<JPK>\n<Podmiot Nazwa=\"Zak\xC5\x82\xC4\x85""d \xC5\xBB\xC3\xB3\xC5\x82""ty Sp\xC3\xB3\xC5\x82ka z o.o.\"<x/></JPK>\n",
+         "attributes construct error\r\nLine: 2\r\n<Podmiot Nazwa=\"Zak\xC5\x82\xC4\x85""d \xC5\xBB\xC3\xB3\xC5\x82"
+         "ty Sp\xC3\xB3\xC5\x82ka z o."},
+        {"windows-1250 source line shown in UTF-8",
+         "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<JPK>\n<Nazwa>\xA3\xF3""d\x9F</Nazwa><</JPK>\n",
+         "StartTag: invalid element name\r\nLine: 3\r\n<Nazwa>\xC5\x81\xC3\xB3""d\xC5\xBA</Nazwa><</JPK>"},
+        {"bytes the declared encoding cannot decode",
+         "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<JPK>\n<a>ok</a>\n<b>\x98</b>\n</JPK>\n",
+         "input conversion failed due to input error, bytes 0x98 0x3C 0x2F 0x62\r\nLine: 4\r\n<b>"},
+        {"not UTF-8 as declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JPK a=\"\xB9\"/>\n",
+         "Input is not proper UTF-8, indicate encoding !\nBytes: 0xB9 0x22 0x2F 0x3E\r\nLine: 2\r\n<JPK a=\"\xEF\xBF\xBD\"/>"},
+        {"undeclared prefix", "<JPK xmlns=\"urn:a\">\n<x:b/></JPK>",
+         "Namespace prefix x on b is not defined\r\nLine: 2\r\n<x:b/></JPK>"},
+        {"empty file", "", "Document is empty\r\nLine: 1\r\n"},
+        {"cut off inside the document element", "<?xml version=\"1.0\"?>\n<JPK>\n<a/>\n",
+         "Premature end of data in tag JPK\r\nLine: 3\r\n<a/>"},
+        {"second document element", "<JPK/>\n<JPK/>", "Extra content at the end of the document\r\nLine: 2\r\n<JPK/>"},
+        {"entity expansion bomb in content", laughs + "<JPK>&i;</JPK>\n",
+         "Detected an entity reference loop\r\nLine: 13\r\n<JPK>&i;</JPK>"},
+        {"entity expansion bomb in the document element's attribute", laughs + "<JPK a=\"&i;\"/>\n",
+         "Detected an entity reference loop\r\nLine: 13\r\n<JPK a=\"&i;\"/>"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document document;
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        const std::string error = LoadError(document, Write("document.xml", c.bytes));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "libxml2 must not print";
+        EXPECT_EQ(test::Escaped(error), test::Escaped(c.expected));
+        EXPECT_EQ(document.DocumentElement(), nullptr);
+    }
+}
+
+TEST_F(XmlDocumentTest, MalformationFarIntoALargeFileIsFoundWithItsLine) {
+    // Well past the first read chunk: the whole file is read, and the line
+    // text comes from the file, not from what the parser still holds.
+    std::string lines = "<?xml version=\"1.0\"?>\n<JPK>\n";
+    for (int i = 0; i < 40000; ++i) lines += "  <Wiersz><K>" + std::to_string(i) + "</K></Wiersz>\n";
+    const std::string multiLine = lines + "  <Wiersz></K></Wiersz>\n</JPK>\n";
+    std::string oneLine = "<?xml version=\"1.0\"?><JPK>";
+    for (int i = 0; i < 40000; ++i) oneLine += "<Wiersz><K>" + std::to_string(i) + "</K></Wiersz>";
+    oneLine += "<Wiersz></K></Wiersz></JPK>";
+
+    Document document;
+    EXPECT_EQ(test::Escaped(LoadError(document, Write("lines.xml", multiLine))),
+              test::Escaped("Opening and ending tag mismatch: Wiersz line 40003 and K\r\nLine: 40003\r\n  <Wiersz></K></Wiersz>"));
+    EXPECT_EQ(test::Escaped(LoadError(document, Write("one-line.xml", oneLine))),
+              test::Escaped("Opening and ending tag mismatch: Wiersz line 1 and K\r\nLine: 1\r\n"
+                            "<?xml version=\"1.0\"?><JPK><Wiersz><K>0</"));
+    EXPECT_EQ(LoadError(document, Write("valid.xml", lines + "</JPK>\n")), "");
+    EXPECT_EQ(document.DocumentElement()->localName, "JPK");
+}
+
+TEST_F(XmlDocumentTest, FilesThatCannotBeReadFailWithTheSystemsReason) {
+    Document document;
+    const std::string missing = (folder_ / "brak.xml").string();
+    EXPECT_EQ(test::Escaped(LoadError(document, missing)),
+              test::Escaped("failed to load \"" + missing + "\": No such file or directory\r\nLine: 0\r\n"));
+    const std::string folder = folder_.string() + "/";
+    EXPECT_EQ(test::Escaped(LoadError(document, folder)),
+              test::Escaped("failed to load \"" + folder + "\": Is a directory\r\nLine: 0\r\n"));
+}
+
+TEST_F(XmlDocumentTest, BlankNameReloadsTheLastNameOrFailsWhenThereIsNone) {
+    Document document;
+    EXPECT_EQ(LoadError(document, ""), "FileName cannot be blank");
+
+    const std::string path = Write("document.xml", "<Deklaracja/>");
+    ASSERT_EQ(LoadError(document, path), "");
+    Write("document.xml", "<JPK/>");
+    ASSERT_EQ(LoadError(document, ""), "");
+    EXPECT_EQ(document.DocumentElement()->localName, "JPK");
+
+    // A name that failed to load is remembered too.
+    const std::string broken = Write("broken.xml", "<JPK>");
+    EXPECT_NE(LoadError(document, broken), "");
+    Write("broken.xml", "<Wniosek/>");
+    ASSERT_EQ(LoadError(document, ""), "");
+    EXPECT_EQ(document.DocumentElement()->localName, "Wniosek");
+
+    document.Release();
+    EXPECT_EQ(document.DocumentElement(), nullptr);
+    EXPECT_FALSE(document.XsiSchemaLocation().has_value());
+}
+
+TEST_F(XmlDocumentTest, ExternalSubsetAndExternalEntitiesAreNeverFetched) {
+    test::HttpFixtureServer server(folder_.string());
+    Write("external.dtd", "<!ENTITY fromDtd \"x\">");
+    Write("entity.txt", "tekst");
+    Write("parameter.ent", "<!ENTITY fromParameter \"y\">");
+    const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE JPK SYSTEM \"" + server.Url("/external.dtd") +
+                            "\" [\n<!ENTITY ext SYSTEM \"" + server.Url("/entity.txt") + "\">\n<!ENTITY % par SYSTEM \"" +
+                            server.Url("/parameter.ent") + "\">\n%par;\n]>\n<JPK>&ext;</JPK>\n";
+    Document document;
+    EXPECT_EQ(LoadError(document, Write("document.xml", xml)), "");
+    EXPECT_EQ(document.DoctypeSystemId(), server.Url("/external.dtd"));
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(Utf8Prefix, CountsCharactersAndReplacesMalformedBytes) {
+    EXPECT_EQ(Utf8Prefix("Zak\xC5\x82\xC4\x85""d", 5), "Zak\xC5\x82\xC4\x85");
+    EXPECT_EQ(Utf8Prefix("ab", 40), "ab");
+    EXPECT_EQ(Utf8Prefix("a\xC5", 40), "a\xEF\xBF\xBD");          // cut sequence
+    EXPECT_EQ(Utf8Prefix("\xED\xA0\x80x", 2), "\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate: bytes one by one
+}
+
+}  // namespace
+}  // namespace zv::xml
