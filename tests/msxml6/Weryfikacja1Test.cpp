@@ -100,10 +100,10 @@ TEST_F(Weryfikacja1Test, InvalidDocumentGivesTheErrorReportCaptionedWithTheFileN
     EXPECT_EQ(messages[0].flags, MB_NOICON);
     EXPECT_EQ(messages[0].caption, "Błąd budowy pliku \"XML.load(" + Data("KwotaNotADecimal.xml") + ");\"");
     // The reason, then line, column and offset on one line, then the source
-    // text glued to "srcText:".
+    // line (which starts with two blanks) glued to "srcText:".
     EXPECT_TRUE(std::regex_match(messages[0].text,
                                  std::regex("[^\r]+\rLine: 4, LinePos: [1-9][0-9]*, FilePos: [1-9][0-9]*\r"
-                                            "srcText:[^\r]*dwanaście[^\r]*")))
+                                            "srcText:  <Kwota>dwanaście</Kwota>")))
         << test::Escaped(messages[0].text);
     EXPECT_TRUE(messages[0].buttonEnabled);
     ExpectIdleAndDefaultCursor();
