@@ -228,6 +228,23 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"EncodingWeCannotConvert", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><Configuration/>", 0}),
     [](const ::testing::TestParamInfo<BrokenFile>& param) { return std::string(param.param.name); });
 
+TEST(SettingsFile, EveryTruncationOfAFileIsRejectedNeverReadAsLess) {
+    const struct {
+        const char* fixture;
+        std::size_t unit;  // bytes a character takes
+    } files[] = {{"polish-windows-1250.xml", 1}, {"polish-utf-16.xml", 2}, {"unknown-entries-kept.xml", 1}};
+    for (const auto& [fixture, unit] : files) {
+        SCOPED_TRACE(fixture);
+        const std::string whole = ReadBytes(SettingsFixture(fixture));
+        const std::size_t end = whole.rfind('>') + unit;  // just after the document element
+        for (std::size_t length = 1; length < whole.size(); ++length) {
+            Document document;
+            const bool accepted = static_cast<bool>(Parse(std::string_view(whole).substr(0, length), document));
+            ASSERT_EQ(accepted, length >= end && length % unit == 0) << "cut after " << length << " bytes";
+        }
+    }
+}
+
 TEST(SettingsFile, CannotBeOpenedIsReportedAndLeftAlone) {
     TempFolder folder;
     std::filesystem::create_directory(folder / "ustawienia.xml");
