@@ -247,8 +247,13 @@ void InitLibxml() {
         xmlThrDefSetGenericErrorFunc(nullptr, &detail::Silent);
         xmlThrDefSetStructuredErrorFunc(nullptr, &detail::SilentStructured);
     });
-    // The handlers are per thread in libxml2.
-    if (xmlGenericError != &detail::Silent) xmlSetGenericErrorFunc(nullptr, &detail::Silent);
+    // The handlers are per thread in libxml2; a handler someone set later on
+    // this thread is left alone.
+    thread_local bool silenced = false;
+    if (!silenced) {
+        silenced = true;
+        xmlSetGenericErrorFunc(nullptr, &detail::Silent);
+    }
 }
 
 }  // namespace zv::xsd

@@ -348,7 +348,8 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
 
     // Declared before the reader: the reader unplugs from it when it is freed.
     std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> validation(nullptr, &xmlSchemaFreeValidCtxt);
-    int parseOptions = XML_PARSE_NOENT | XML_PARSE_NONET;
+    // External resources are decided by ExternalsPolicy in our entity loader.
+    int parseOptions = XML_PARSE_NOENT;
     if (options.resolveExternals) parseOptions |= XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR;
     std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
         xmlReaderForIO(&TrackedFile::Read, &TrackedFile::Close, tracked.get(), url.c_str(), nullptr, parseOptions),

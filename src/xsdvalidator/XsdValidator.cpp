@@ -84,7 +84,7 @@ DocPtr ReadSchemaDocument(const std::string& namespaceUri, const std::string& lo
     const std::string absolute = detail::AbsoluteLocation(location);
     ErrorCollector errors;
     FetchLog::Clear();
-    DocPtr doc(xmlReadFile(absolute.c_str(), nullptr, XML_PARSE_NONET));
+    DocPtr doc(xmlReadFile(absolute.c_str(), nullptr, 0));
     if (FetchLog::First().code != 0) ThrowFetchFailure(location, FetchLog::First());
     if (!doc) {
         throw XsdError(code::NotASchema, "The schema " + Quoted(location) + " is not well-formed XML: " +
