@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -127,7 +128,12 @@ struct WindowSettings::Components {
 };
 
 std::filesystem::path ProgramSettingsFile() {
-    return settings::SettingsFileIn(QCoreApplication::applicationDirPath().toStdString());
+    const QString folder = QCoreApplication::applicationDirPath();
+#ifdef _WIN32
+    return settings::SettingsFileIn(folder.toStdWString());
+#else
+    return settings::SettingsFileIn(QFile::encodeName(folder).toStdString());
+#endif
 }
 
 WindowSettings::WindowSettings(TForm_Kartelo& window, const std::filesystem::path& file)

@@ -1,13 +1,12 @@
 #include "AppXmlFileStorage.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
-#ifdef _WIN32
-#include <fstream>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,18 +24,14 @@ Document EmptyDocument() {
 }
 
 bool ReadWholeFile(const fs::path& file, std::string& bytes, std::string& reason) {
-    std::FILE* f = std::fopen(file.string().c_str(), "rb");
-    if (!f) {
-        reason = std::strerror(errno);
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad() || !in.is_open()) {
+        reason = errno != 0 ? std::strerror(errno) : "read error";
         return false;
     }
-    char buffer[16384];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    if (!ok) reason = std::strerror(errno);
-    std::fclose(f);
-    return ok;
+    return true;
 }
 
 bool IsBlankOnly(const std::string& bytes) {
@@ -164,7 +159,7 @@ SaveStatus AppXmlFileStorage::Save() {
 }
 
 std::string LoadFailureText(const fs::path& file, const LoadResult& result) {
-    std::string text = "Nie można odczytać pliku ustawień\n" + file.string() + "\n\n";
+    std::string text = "Nie można odczytać pliku ustawień\n" + file.u8string() + "\n\n";
     if (result.Status == LoadStatus::Unparsable) {
         text += result.Error.Reason;
         if (result.Error.Line > 0) {

@@ -14,6 +14,7 @@
 #include "CreditLine.h"
 #include "FileNameEdit.h"
 #include "FormStorage.h"
+#include "SettingsXml.h"
 #include "Form_Kartelo.h"
 #include "ModalAnswer.h"
 #include "TempFolder.h"
@@ -74,6 +75,31 @@ TEST(WindowSettings, ClosedAndStartedAgainTheWindowComesBackAtItsPlaceWithItsTex
     // The logic sees what the window shows.
     EXPECT_EQ(w.Fields().fn_ShematXSD, "/schematy/Śląsk.xsd");
     EXPECT_TRUE(w.Fields().xsd_3);
+}
+
+TEST(WindowSettings, FirstStartThenCloseWritesTheSixteenEntriesInOrderWithTheDesignStates) {
+    TempFolder folder;
+    const auto file = settings::SettingsFileIn(folder.Path());
+    ProgramRun(file).window->close();
+
+    settings::Document written;
+    ASSERT_TRUE(settings::Parse(ReadBytes(file), written));
+    ASSERT_EQ(written.Root.Children.size(), 1u);
+    std::string entries;
+    for (const settings::Element& e : written.Root.Children[0].Children) {
+        if (e.Name == "Flags" || e.Name == "PixelsPerInch" || e.Name.find("Pos") != std::string::npos) {
+            entries += e.Name + " ";  // placement: depends on the screens
+        } else {
+            entries += e.Name + "=" + e.Text + " ";
+        }
+    }
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    const std::string size = std::to_string(desktop.width()) + "x" + std::to_string(desktop.height());
+    EXPECT_EQ(entries, "FormVersion=0 Flags PixelsPerInch MinMaxPos_" + size + "_ MinMaxPos NormPos_" + size +
+                           "_ NormPos JvFilenameEdit_XML_Text= ed_NameSpace_Text= fn_ShematXSD_Text= "
+                           "cbh_GetFromXML_Checked=TRUE xsd_1_Checked=FALSE xsd_2_Checked=TRUE "
+                           "chb_noDek_Checked=FALSE xsd_3_Checked=FALSE ZV=" +
+                           settings::Scramble(CreditLine) + " ");
 }
 
 TEST(WindowSettings, RadioButtonsFromTheFileIncludingNoneChecked) {
