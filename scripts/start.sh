@@ -9,4 +9,4 @@ if [ -x build/bin/zvsondrex ]; then
   exec build/bin/zvsondrex
 fi
 # Without the window, validate the shipped sample with the headless front end.
-exec build/bin/zvsondrex-cli --schema samples/deklaracja.xsd samples/deklaracja.xml
+exec build/bin/zvsondrex-cli --keep-fields --schema samples/deklaracja.xsd samples/deklaracja.xml

@@ -1,0 +1,94 @@
+#include "ConsoleView.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "xmldocument/SourceLine.h"
+
+namespace zv::cli {
+
+namespace {
+
+// "\r\n" and a lone "\r" are line breaks as the window shows them.
+std::string WithLineBreaks(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+const char* KindTitle(const std::string& kind) {
+    if (kind == "plain") return "plain message";
+    if (kind == "box") return "message box";
+    return "default error display";
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text) {
+    const std::string valid = xml::Utf8Prefix(text, std::numeric_limits<std::size_t>::max());
+    std::string out = "\"";
+    for (char c : valid) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+void ConsoleView::ShowMessage(const std::string& text) { Write("plain", ApplicationTitle, std::nullopt, text); }
+
+void ConsoleView::MessageBox(const std::string& text, const std::string& caption, int flags) {
+    // Every method titles its report of a document that breaks the schema so.
+    if (caption.rfind("Błąd budowy", 0) == 0) reportedInvalid_ = true;
+    Write("box", caption, flags, text);
+}
+
+void ConsoleView::ShowDefaultError(const std::string& text) { Write("error", ApplicationTitle, MB_ICONERROR, text); }
+
+void ConsoleView::Write(const char* kind, const std::string& caption, std::optional<int> flags, const std::string& text) {
+    if (json_) {
+        out_ << "{\"message\":\"" << kind << "\",\"caption\":" << JsonString(caption);
+        if (flags) out_ << ",\"flags\":" << *flags;
+        out_ << ",\"text\":" << JsonString(text) << "}\n";
+    } else {
+        out_ << "[" << KindTitle(kind) << (flags ? ", flags " + std::to_string(*flags) : std::string()) << "] "
+             << caption << "\n"
+             << WithLineBreaks(text) << "\n\n";
+    }
+    out_.flush();
+}
+
+void ConsoleView::ShowFields(const FormState& fields, std::optional<bool> result) {
+    if (json_) {
+        out_ << "{\"fields\":{\"JvFilenameEdit_XML\":" << JsonString(fields.JvFilenameEdit_XML)
+             << ",\"ed_NameSpace\":" << JsonString(fields.ed_NameSpace)
+             << ",\"fn_ShematXSD\":" << JsonString(fields.fn_ShematXSD)
+             << "},\"result\":" << (result ? (*result ? "true" : "false") : "null") << "}\n";
+    } else {
+        out_ << "JvFilenameEdit_XML: " << fields.JvFilenameEdit_XML << "\n"
+             << "ed_NameSpace: " << fields.ed_NameSpace << "\n"
+             << "fn_ShematXSD: " << fields.fn_ShematXSD << "\n";
+    }
+    out_.flush();
+}
+
+}  // namespace zv::cli

@@ -1,0 +1,44 @@
+#pragma once
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "FormState.h"
+#include "FormView.h"
+
+namespace zv::cli {
+
+// The window's messages written to a stream, in the order they are shown:
+// as readable blocks, or as one JSON object per line with every character
+// kept. Nothing waits for a user; repaints and pending events do nothing.
+class ConsoleView : public FormView {
+public:
+    ConsoleView(std::ostream& out, bool json) : out_(out), json_(json) {}
+
+    void ShowMessage(const std::string& text) override;
+    void MessageBox(const std::string& text, const std::string& caption, int flags) override;
+    void ShowDefaultError(const std::string& text) override;
+    void ButtonChanged(const std::string&, bool) override {}
+    void Repaint() override {}
+    void ProcessMessages() override {}
+    void SetCursor(int) override {}
+
+    // The last lines: the three field texts and the method's result (null
+    // when no method ran; only the JSON form shows it).
+    void ShowFields(const FormState& fields, std::optional<bool> result);
+
+    // Whether a method reported the document as not valid ("Błąd budowy ...").
+    bool ReportedInvalidDocument() const { return reportedInvalid_; }
+
+private:
+    void Write(const char* kind, const std::string& caption, std::optional<int> flags, const std::string& text);
+
+    std::ostream& out_;
+    bool json_;
+    bool reportedInvalid_ = false;
+};
+
+// A JSON string literal for a UTF-8 text; malformed bytes become U+FFFD.
+std::string JsonString(const std::string& text);
+
+}  // namespace zv::cli

@@ -1,0 +1,171 @@
+// zvsondrex-cli: one validation request, run through the same code as the
+// window's Validate button, for scripts and batch use. It reads and writes no
+// settings file.
+
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConsoleView.h"
+#include "DefaultMethods.h"
+#include "ErrorText.h"
+#include "ValidationRequest.h"
+
+namespace {
+
+// Exit statuses.
+constexpr int Valid = 0;
+constexpr int Invalid = 1;
+constexpr int Failed = 2;
+
+const char* const Usage =
+    "usage: zvsondrex-cli [--method IXMLDOM|MSXML6|Validate.dll] [--namespace TEXT] [--schema TEXT]\n"
+    "                     [--keep-fields] [--any-root] [--prepare-only] [--json] XMLFILE\n"
+    "\n"
+    "Runs one validation request as the window's Validate button would and prints\n"
+    "every message it shows, then the XML file, namespace and schema fields.\n"
+    "\n"
+    "  --method NAME    validation method: IXMLDOM (default), MSXML6 or Validate.dll\n"
+    "  --namespace TEXT text of the namespace field\n"
+    "  --schema TEXT    text of the schema field (a path or a web address)\n"
+    "  --keep-fields    keep the typed namespace and schema instead of taking both\n"
+    "                   from the XML file (\"Pobierz NameSpace i Schemat XSD z pliku XML\" unchecked)\n"
+    "  --any-root       accept any document element (\"inny niż deklaracje\" checked)\n"
+    "  --prepare-only   only load the file and fill the fields; run no method\n"
+    "  --json           one JSON object per line: each message, then the fields and result\n"
+    "\n"
+    "Exit status: 0 the file is valid (or, with --prepare-only, prepared), 1 it is not\n"
+    "valid, 2 anything else.\n";
+
+struct Options {
+    zv::FormState fields;
+    bool prepareOnly = false;
+    bool json = false;
+};
+
+// Fills `options` from the command line; false with `error` set when it is wrong.
+bool Parse(const std::vector<std::string>& args, Options& options, std::string& error) {
+    auto& fields = options.fields;
+    std::optional<std::string> file;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> value;
+        if (!optionsEnded && arg.rfind("--", 0) == 0 && arg.size() > 2) {
+            const auto equals = arg.find('=');
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+                arg.erase(equals);
+            }
+        }
+        const auto takeValue = [&]() -> bool {
+            if (value) return true;
+            if (i + 1 >= args.size()) {
+                error = "option " + arg + " needs a value";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        const auto noValue = [&]() -> bool {
+            if (value) error = "option " + arg + " takes no value";
+            return !value;
+        };
+
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (file) {
+                error = "only one XML file can be given";
+                return false;
+            }
+            file = args[i];
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--method") {
+            if (!takeValue()) return false;
+            fields.xsd_1 = *value == "MSXML6";
+            fields.xsd_2 = *value == "IXMLDOM";
+            fields.xsd_3 = *value == "Validate.dll";
+            if (!fields.xsd_1 && !fields.xsd_2 && !fields.xsd_3) {
+                error = "unknown method \"" + *value + "\" (IXMLDOM, MSXML6 or Validate.dll)";
+                return false;
+            }
+        } else if (arg == "--namespace") {
+            if (!takeValue()) return false;
+            fields.ed_NameSpace = *value;
+        } else if (arg == "--schema") {
+            if (!takeValue()) return false;
+            fields.fn_ShematXSD = *value;
+        } else if (arg == "--keep-fields") {
+            if (!noValue()) return false;
+            fields.cbh_GetFromXML = false;
+        } else if (arg == "--any-root") {
+            if (!noValue()) return false;
+            fields.chb_noDek = true;
+        } else if (arg == "--prepare-only") {
+            if (!noValue()) return false;
+            options.prepareOnly = true;
+        } else if (arg == "--json") {
+            if (!noValue()) return false;
+            options.json = true;
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    if (!file) {
+        error = "no XML file given";
+        return false;
+    }
+    fields.JvFilenameEdit_XML = *file;
+    return true;
+}
+
+int Run(Options& options) {
+    zv::cli::ConsoleView view(std::cout, options.json);
+    zv::ValidationRequest request(options.fields, view, zv::DefaultMethods());
+
+    std::optional<bool> result;
+    int status = Failed;
+    if (options.prepareOnly) {
+        try {
+            if (request.PrepareDocument()) status = Valid;
+        } catch (const std::exception& error) {
+            zv::ShowUnhandledError(view, error);
+        }
+        request.RestoreIdle();
+    } else {
+        // An error escaping the method has been shown and gives no result.
+        result = request.RunSelectedMethod();
+        if (result)
+            status = *result ? Valid : view.ReportedInvalidDocument() ? Invalid : Failed;
+    }
+    view.ShowFields(options.fields, result);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << Usage;
+            return Valid;
+        }
+    }
+    Options options;
+    std::string error;
+    if (!Parse(args, options, error)) {
+        std::cerr << "zvsondrex-cli: " << error << "\n\n" << Usage;
+        return Failed;
+    }
+    try {
+        return Run(options);
+    } catch (const std::exception& failure) {
+        std::cerr << "zvsondrex-cli: " << failure.what() << "\n";
+        return Failed;
+    }
+}
