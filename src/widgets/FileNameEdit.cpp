@@ -114,7 +114,13 @@ void FileNameEdit::Browse() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(NameFilters(filter_));
     if (!dialogFolder_.isEmpty()) dialog.setDirectory(dialogFolder_);
-    if (!dialogProposal_.isEmpty()) dialog.selectFile(dialogProposal_);
+    if (!dialogProposal_.isEmpty()) {
+        // Qt's dialog garbles a proposed path whose folder is missing (it
+        // drops the leading delimiter and joins the rest to its own folder):
+        // it is then offered the name alone, in the folder it opens in.
+        const QFileInfo proposal(dialogProposal_);
+        dialog.selectFile(proposal.absoluteDir().exists() ? dialogProposal_ : proposal.fileName());
+    }
 
     const int answer = Runner() ? Runner()(dialog) : dialog.exec();
     setFocus(Qt::OtherFocusReason);

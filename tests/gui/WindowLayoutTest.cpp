@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "QtPrinters.h"
 #include "CreditLine.h"
 #include "FileNameEdit.h"
 #include "Form_Kartelo.h"

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "QtPrinters.h"
 #include "FileNameEdit.h"
 #include "Form_Kartelo.h"
 #include "ModalAnswer.h"
