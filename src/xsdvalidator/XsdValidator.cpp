@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/uri.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlschemas.h>
 
 #include "LibxmlSetup.h"
@@ -143,6 +146,68 @@ std::string AttributeEscaped(const std::string& text) {
     return out;
 }
 
+struct SchemaSource {
+    std::string namespaceUri;
+    std::string location;
+};
+
+// One schema over several namespaces: a wrapper that imports each (and
+// includes the one without namespace).
+std::shared_ptr<xmlSchema> CompileWrapper(const std::vector<SchemaSource>& sources) {
+    std::string wrapper = std::string("<xs:schema xmlns:xs=\"") + kXsdNamespace + "\">";
+    std::string names;
+    for (const SchemaSource& source : sources) {
+        const std::string at = AttributeEscaped(detail::AbsoluteLocation(source.location));
+        if (source.namespaceUri.empty()) {
+            wrapper += "<xs:include schemaLocation=\"" + at + "\"/>";
+        } else {
+            wrapper += "<xs:import namespace=\"" + AttributeEscaped(source.namespaceUri) + "\" schemaLocation=\"" + at + "\"/>";
+        }
+        names += (names.empty() ? "" : ", ") + Quoted(source.location);
+    }
+    wrapper += "</xs:schema>";
+    return Compile(xmlSchemaNewMemParserCtxt(wrapper.data(), static_cast<int>(wrapper.size())), names);
+}
+
+// The schemas a document names on its document element (xsi:schemaLocation
+// pairs, xsi:noNamespaceSchemaLocation), resolved against the document.
+std::vector<SchemaSource> ReadSchemaHints(const std::string& path) {
+    static const xmlChar* const kXsi = reinterpret_cast<const xmlChar*>("http://www.w3.org/2001/XMLSchema-instance");
+    std::vector<SchemaSource> hints;
+    ErrorCollector silence;
+    detail::ExternalsPolicy noExternals(false);
+    const std::string url = detail::AbsoluteLocation(path);
+    std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(xmlReaderForFile(url.c_str(), nullptr, 0), &xmlFreeTextReader);
+    if (!reader) return hints;
+    while (xmlTextReaderRead(reader.get()) == 1) {
+        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT) continue;
+        auto attribute = [&](const char* name) {
+            std::string value;
+            if (xmlChar* v = xmlTextReaderGetAttributeNs(reader.get(), reinterpret_cast<const xmlChar*>(name), kXsi)) {
+                value = reinterpret_cast<const char*>(v);
+                xmlFree(v);
+            }
+            return value;
+        };
+        auto resolved = [&](const std::string& location) {
+            std::string result = location;
+            if (xmlChar* uri = xmlBuildURI(reinterpret_cast<const xmlChar*>(location.c_str()),
+                                           reinterpret_cast<const xmlChar*>(url.c_str()))) {
+                result = reinterpret_cast<const char*>(uri);
+                xmlFree(uri);
+            }
+            return result;
+        };
+        std::istringstream pairs(attribute("schemaLocation"));
+        std::string ns, location;
+        while (pairs >> ns >> location) hints.push_back({ns, resolved(location)});
+        const std::string plain = attribute("noNamespaceSchemaLocation");
+        if (!plain.empty()) hints.push_back({"", resolved(plain)});
+        break;
+    }
+    return hints;
+}
+
 }  // namespace
 
 struct SchemaCache::Impl {
@@ -174,29 +239,23 @@ struct SchemaCache::Impl {
 
     // The one compiled schema a validation uses: the schema itself when the
     // cache holds one, else a wrapper that imports each.
-    xmlSchemaPtr Schema() {
-        if (combined) return combined.get();
+    std::shared_ptr<xmlSchema> Schema() {
+        if (combined) return combined;
         if (entries.empty()) return nullptr;
         if (entries.size() == 1) {
             Entry& only = entries.front();
             if (!only.compiled) only.compiled = Compile(xmlSchemaNewDocParserCtxt(only.doc.get()), only.location);
             combined = only.compiled;
-            return combined.get();
+            return combined;
         }
-        std::string wrapper = std::string("<xs:schema xmlns:xs=\"") + kXsdNamespace + "\">";
-        std::string names;
-        for (const Entry& entry : entries) {
-            const std::string at = AttributeEscaped(detail::AbsoluteLocation(entry.location));
-            if (entry.namespaceUri.empty()) {
-                wrapper += "<xs:include schemaLocation=\"" + at + "\"/>";
-            } else {
-                wrapper += "<xs:import namespace=\"" + AttributeEscaped(entry.namespaceUri) + "\" schemaLocation=\"" + at + "\"/>";
-            }
-            names += (names.empty() ? "" : ", ") + Quoted(entry.location);
-        }
-        wrapper += "</xs:schema>";
-        combined = Compile(xmlSchemaNewMemParserCtxt(wrapper.data(), static_cast<int>(wrapper.size())), names);
-        return combined.get();
+        combined = CompileWrapper(Sources());
+        return combined;
+    }
+
+    std::vector<SchemaSource> Sources() const {
+        std::vector<SchemaSource> sources;
+        for (const Entry& entry : entries) sources.push_back({entry.namespaceUri, entry.location});
+        return sources;
     }
 };
 
@@ -241,6 +300,47 @@ struct Document::Impl {
         state = State::Done;
     }
 
+    // What a validation of this document checks against: the cache, joined
+    // with the schemas the document names when externals are resolved.
+    struct Target {
+        std::shared_ptr<xmlSchema> schema;
+        std::set<std::string> namespaces;
+        ParseError failure;  // non-zero: a schema the document names is unusable
+    };
+
+    Target ValidationTarget() {
+        Target target;
+        SchemaCache::Impl* cache = schemas && schemas->length() > 0 ? &schemas->impl() : nullptr;
+        if (cache != nullptr) {
+            target.schema = cache->Schema();  // a broken cached schema is a failure of the call
+            target.namespaces = cache->namespaces;
+        }
+        if (!resolveExternals) return target;
+        std::vector<SchemaSource> sources = cache != nullptr ? cache->Sources() : std::vector<SchemaSource>{};
+        bool extra = false;
+        for (const SchemaSource& hint : ReadSchemaHints(path)) {
+            if (target.namespaces.count(hint.namespaceUri) != 0) continue;
+            try {
+                ReadSchemaDocument(hint.namespaceUri, hint.location);
+            } catch (const XsdError& e) {
+                target.failure = ParseError{e.code(), std::string("A schema the document names cannot be used: ") + e.what(),
+                                            "", 0, 0, 0, path};
+                return target;
+            }
+            sources.push_back(hint);
+            target.namespaces.insert(hint.namespaceUri);
+            extra = true;
+        }
+        if (!extra) return target;
+        try {
+            target.schema = CompileWrapper(sources);
+        } catch (const XsdError& e) {
+            target.failure = ParseError{e.code(), std::string("A schema the document names cannot be used: ") + e.what(),
+                                        "", 0, 0, 0, path};
+        }
+        return target;
+    }
+
     void EnsureLoaded() {
         if (state != State::Pending) return;
         detail::PassOptions options;
@@ -266,16 +366,20 @@ LoadResult Document::load(const std::string& path) {
     d.path = path;
     d.syntaxFailed = false;
     d.loaded = ParseError{};
-    const bool validating = d.validateOnParse && d.schemas && d.schemas->length() > 0;
-    if (!validating) {
-        d.state = Impl::State::Pending;
+    d.state = Impl::State::Pending;
+    if (!d.validateOnParse) return LoadResult(*this);
+    const Impl::Target target = d.ValidationTarget();
+    if (target.failure.errorCode != code::Ok) {
+        d.loaded = target.failure;
+        d.state = Impl::State::Done;
         return LoadResult(*this);
     }
+    // Without a schema the load only parses, and waits until it is looked at.
+    if (!target.schema) return LoadResult(*this);
     detail::PassOptions options;
-    options.schema = d.schemas->impl().Schema();
-    options.namespaces = &d.schemas->impl().namespaces;
+    options.schema = target.schema.get();
+    options.namespaces = &target.namespaces;
     options.resolveExternals = d.resolveExternals;
-    d.state = Impl::State::Pending;
     d.Settle(detail::RunPass(path, options), true);
     return LoadResult(*this);
 }
@@ -285,15 +389,13 @@ ParseError Document::validate() {
     Impl& d = *impl_;
     if (d.state == Impl::State::None) return d.loaded;
     if (d.state == Impl::State::Done && d.syntaxFailed) return d.loaded;
+    const Impl::Target target = d.ValidationTarget();
+    if (target.failure.errorCode != code::Ok) return target.failure;
     detail::PassOptions options;
     options.resolveExternals = d.resolveExternals;
-    static const std::set<std::string> kNone;
-    options.namespaces = &kNone;
+    options.namespaces = &target.namespaces;
     options.requireSchema = true;
-    if (d.schemas && d.schemas->length() > 0) {
-        options.schema = d.schemas->impl().Schema();
-        options.namespaces = &d.schemas->impl().namespaces;
-    }
+    options.schema = target.schema.get();
     detail::PassResult pass = detail::RunPass(d.path, options);
     if (d.state == Impl::State::Pending) d.Settle(pass, false);
     return pass.error;

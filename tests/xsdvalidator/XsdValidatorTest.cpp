@@ -204,6 +204,32 @@ TEST(DocumentValidate, ExternalEntitiesAreReadOnlyWithResolveExternals) {
     }
 }
 
+// The document's own xsi:noNamespaceSchemaLocation, relative to the document.
+TEST(DocumentValidate, SchemaHintsAreReadOnlyWithResolveExternals) {
+    struct Case {
+        const char* name;
+        const char* file;
+        bool resolve;
+        std::int32_t code;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {"hint ignored", "schema-hint.xml", false, code::NoSchemaForNamespace, "no schema"},
+        {"hint used", "schema-hint.xml", true, code::SchemaInvalid, "'14.12.2026' is not a valid value"},
+        {"hint unreadable", "schema-hint-missing.xml", true, code::FileNotFound, "nie-ma-takiego.xsd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        doc.setResolveExternals(c.resolve);
+        doc.load(XsdData(c.file));
+        doc.setSchemas(std::make_shared<SchemaCache>());
+        const ParseError e = doc.validate();
+        EXPECT_EQ(e.errorCode, c.code) << e.reason;
+        EXPECT_NE(e.reason.find(c.reasonPart), std::string::npos) << e.reason;
+    }
+}
+
 TEST(DocumentValidate, SeveralNamespacesAreValidatedTogether) {
     auto cache = CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema());
     cache->add("", XsdData("bez-przestrzeni.xsd"));
