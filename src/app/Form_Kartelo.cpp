@@ -148,11 +148,17 @@ void TForm_Kartelo::ShowFields() {
     SetTextIfChanged(fn_ShematXSD, fields_.fn_ShematXSD);
     cbh_GetFromXML->setChecked(fields_.cbh_GetFromXML);
     chb_noDek->setChecked(fields_.chb_noDek);
-    // The radio group is exclusive: checking one unchecks the others, so
-    // only a checked state is pushed; the logic never writes them anyway.
-    if (fields_.xsd_1) xsd_1->setChecked(true);
-    if (fields_.xsd_2) xsd_2->setChecked(true);
-    if (fields_.xsd_3) xsd_3->setChecked(true);
+    const std::pair<QRadioButton*, bool> radios[] = {{xsd_1, fields_.xsd_1}, {xsd_2, fields_.xsd_2}, {xsd_3, fields_.xsd_3}};
+    // Unchecks first: a group may also end up with none checked.
+    for (const auto& [radio, checked] : radios) {
+        if (checked || !radio->isChecked()) continue;
+        // Qt refuses to uncheck the checked button of an exclusive group.
+        radio->setAutoExclusive(false);
+        radio->setChecked(false);
+        radio->setAutoExclusive(true);
+    }
+    for (const auto& [radio, checked] : radios)
+        if (checked) radio->setChecked(true);
     ButtonChanged(fields_.b_Walidatuj_Caption, fields_.b_Walidatuj_Enabled);
     // A line edit may refuse part of a text (a line break): the record
     // follows what the window shows.

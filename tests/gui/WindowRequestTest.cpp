@@ -117,8 +117,10 @@ TEST(ValidateButton, NoSelectedMethodChangesNothing) {
     TForm_Kartelo w{methods};
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.xsd_2->setAutoExclusive(false);
-    w.xsd_2->setChecked(false);
+    // As a settings file may leave it: no method selected.
+    w.Fields().xsd_2 = false;
+    w.ShowFields();
+    EXPECT_FALSE(w.xsd_1->isChecked() || w.xsd_2->isChecked() || w.xsd_3->isChecked());
     test::MessageBoxAnswerer user;
     QTest::mouseClick(w.b_Walidatuj, Qt::LeftButton);
     EXPECT_FALSE(ran);
