@@ -10,12 +10,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 caption="zvKartelo (0.7)"
 mkdir -p "$(dirname "$screenshot")"
 
-# The settings file lives next to the program: leave it as this run found it.
+# The settings file lives next to the program: this is a first start without
+# one, and the file is put back as it was afterwards.
 settings="$(dirname "$program")/ustawienia.xml"
 backup=""
 if [ -e "$settings" ]; then
   backup=$(mktemp)
-  cp -p "$settings" "$backup"
+  mv -f "$settings" "$backup"
 fi
 
 work=$(mktemp -d)
@@ -57,7 +58,11 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 [ -n "$window" ] || { echo "no window \"$caption\" appeared"; cat "$work/program.log"; exit 1; }
-xwininfo -id "$window" | grep -E 'Absolute|Width|Height'
+# No window manager runs here: the window stands exactly where and as large
+# as the program put it.
+geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x","y","w"x"h}')
+echo "window $window at $geometry"
+[ "$geometry" = "436,323,382x243" ] || { echo "expected the design place and size 436,323,382x243"; exit 1; }
 sleep 1  # let it paint
 import -window "$window" "$screenshot"
 echo "screenshot: $screenshot"
