@@ -1,7 +1,12 @@
 // The validator library through its C interface, as the program calls it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -218,6 +223,50 @@ TEST(Library, DocumentBudgetStopsAsAnInternalErrorNotAsSchemaTooLarge) {
     const Verdict v = Check(kData + "valid.xml", kData + "order.xsd", &tinyDocument);
     EXPECT_EQ(v.status, MWXV_INTERNAL_ERROR);
     EXPECT_NE(v.message.find("pamięci"), std::string::npos) << v.message;
+}
+
+// The library runs inside a window program: nothing of it may reach the
+// console, whatever the outcome.
+TEST(Library, WritesNothingToStdoutOrStderr) {
+    zv::test::HttpFixtureServer server(kData);
+    server.Serve("/gone.xsd", 404, "<html>not here</html>");
+    const std::string captured = (fs::temp_directory_path() / "zv-dll-console.txt").string();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = dup(1);
+    const int savedErr = dup(2);
+    std::FILE* sink = std::fopen(captured.c_str(), "wb");
+    ASSERT_NE(sink, nullptr);
+    dup2(fileno(sink), 1);
+    dup2(fileno(sink), 2);
+
+    const TValidationLimits tight{200, 0, 0};
+    std::vector<int32_t> statuses{
+        Check(kData + "valid.xml", kData + "order.xsd").status,
+        Check(kData + "invalid-quantity-three-decimals.xml", kData + "order.xsd").status,
+        Check(kData + "malformed-missing-end-tag.xml", kData + "order.xsd").status,
+        Check(kData + "valid.xml", kData + "broken-schema-undefined-type.xsd").status,
+        Check(kData + "valid.xml", server.Url("/gone.xsd")).status,
+        Check(kData + "valid.xml", server.Url("/order.xsd")).status,
+        Check(kData + "explosive.xml", kData + "explosive-maxoccurs-group.xsd", &tight).status,
+    };
+
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(savedOut);
+    close(savedErr);
+    std::fclose(sink);
+    std::ifstream in(captured, std::ios::binary);
+    std::stringstream written;
+    written << in.rdbuf();
+    fs::remove(captured);
+
+    EXPECT_EQ(written.str(), "");
+    const std::vector<int32_t> expected{MWXV_VALID,        MWXV_INVALID, MWXV_NOT_WELL_FORMED, MWXV_SCHEMA_ERROR,
+                                        MWXV_SCHEMA_ERROR, MWXV_VALID,   MWXV_SCHEMA_TOO_LARGE};
+    EXPECT_EQ(statuses, expected);
 }
 
 }  // namespace
