@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "Application.h"
@@ -65,6 +67,7 @@ void TForm_Kartelo::CreateControls() {
     b_Walidatuj = Place(new QPushButton(QStringLiteral("Walidatuj"), Client), 8, 191, 354, 33);
     b_Walidatuj->setFont(app::WindowFont());  // the button's own font
     b_Walidatuj->setCursor(Qt::ArrowCursor);
+    b_Walidatuj->setAutoDefault(true);  // Enter presses it while it has the focus, as Space does
     connect(b_Walidatuj, &QPushButton::clicked, this, [this] { b_WalidatujClick(); });
 
     fn_ShematXSD = Place(new widgets::FileNameEdit(Client), 0, 96, 370, 21);
@@ -106,10 +109,9 @@ void TForm_Kartelo::SetTabOrder() {
     for (QWidget* unfocused : {static_cast<QWidget*>(Client), static_cast<QWidget*>(Panel1)})
         unfocused->setFocusPolicy(Qt::NoFocus);
     // The window's order first, then the panel's: xsd_2, xsd_1, chb_noDek, xsd_3.
-    const QWidget* order[] = {JvFilenameEdit_XML, ed_NameSpace, fn_ShematXSD, b_Walidatuj, cbh_GetFromXML,
+    QWidget* const order[] = {JvFilenameEdit_XML, ed_NameSpace, fn_ShematXSD, b_Walidatuj, cbh_GetFromXML,
                               xsd_2,              xsd_1,        chb_noDek,    xsd_3};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
 // Only the checked radio button is a tab stop; the arrow keys move within the group.

@@ -110,6 +110,23 @@ TEST(ValidateButton, FieldsChangedWhileTheRequestLetsEventsThroughReachTheLogic)
     EXPECT_EQ(w.ed_NameSpace->text(), QStringLiteral("urn:wpisany"));
 }
 
+TEST(ValidateButton, EnterOrSpaceOnTheFocusedButtonPressesIt) {
+    int runs = 0;
+    MethodTable methods;
+    methods.Weryfikacja2 = [&](ValidationRequest&) { return ++runs > 0; };
+    TForm_Kartelo w{methods};
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.b_Walidatuj->setFocus();
+    QTest::keyClick(w.b_Walidatuj, Qt::Key_Return);
+    QTest::keyClick(w.b_Walidatuj, Qt::Key_Space);
+    EXPECT_EQ(runs, 2);
+    // Enter in an edit presses nothing.
+    QTest::keyClick(w.ed_NameSpace, Qt::Key_Return);
+    EXPECT_EQ(runs, 2);
+}
+
 TEST(ValidateButton, NoSelectedMethodChangesNothing) {
     bool ran = false;
     MethodTable methods{[&](ValidationRequest&) { return ran = true; }, [&](ValidationRequest&) { return ran = true; },
