@@ -1,6 +1,7 @@
 #include "XmlDocument.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/entities.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -20,6 +21,11 @@ namespace {
 constexpr const char* XsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr std::size_t ChunkSize = 256 * 1024;
 constexpr std::size_t SourceLineChars = 40;
+// Entity text that references in content may make the parser go through, in
+// all. libxml2 stops exponential expansion itself but, in SAX mode, parses an
+// entity's text again at every reference, so a small file repeating one big
+// entity would keep it busy for hours.
+constexpr long long ExpansionBudget = 64LL * 1024 * 1024;
 
 const char* Text(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 
@@ -36,6 +42,7 @@ struct Reader {
     xmlParserCtxtPtr context = nullptr;
     Document::Loaded kept;
     bool rootSeen = false;
+    long long expanded = 0;  // bytes of entity text referenced in content
     bool empty = true;         // no byte read so far
     bool terminating = false;  // the parser is told the input has ended
     std::optional<ParseError> error;  // the first error; later ones follow from it
@@ -180,6 +187,24 @@ void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externa
     xmlSAX2InternalSubset(context, name, externalId, systemId);
 }
 
+void OnReference(void* context, const xmlChar* name) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* reader = static_cast<Reader*>(parser->_private);
+    if (reader == nullptr || reader->error) return;
+    const xmlEntity* entity = xmlGetDocEntity(parser->myDoc, name);
+    if (entity == nullptr) return;
+    reader->expanded += entity->length;
+    if (reader->expanded <= ExpansionBudget) return;
+    ParseError error;
+    error.reason = "Entity references expand to more than " + std::to_string(ExpansionBudget / (1024 * 1024)) +
+                   " MB of text";
+    error.line = reader->context->input != nullptr ? reader->context->input->line : 0;
+    error.encoding = EncoderName(reader->context);
+    reader->error = std::move(error);
+    xmlStopParser(parser);
+    if (parser != reader->context) xmlStopParser(reader->context);
+}
+
 xmlParserInputPtr RefuseExternalEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
 
 // libxml2's SAX2 handlers for the prolog and the DTD (entities must be known
@@ -197,7 +222,7 @@ xmlSAXHandler MakeHandler() {
     handler.cdataBlock = nullptr;
     handler.comment = nullptr;
     handler.processingInstruction = nullptr;
-    handler.reference = nullptr;
+    handler.reference = OnReference;
     handler.internalSubset = OnInternalSubset;
     handler.externalSubset = nullptr;
     handler.resolveEntity = RefuseExternalEntity;

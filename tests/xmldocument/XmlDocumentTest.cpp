@@ -113,19 +113,31 @@ TEST_P(KeptTest, KeepsOnlyTheDocumentElementAndItsSchemaReferences) {
 INSTANTIATE_TEST_SUITE_P(Documents, KeptTest, ::testing::ValuesIn(KeptCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// UTF-16LE with a byte order mark, for texts in the Basic Multilingual Plane.
+std::string Utf16Le(const std::string& utf8) {
+    std::string out = "\xFF\xFE";
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        unsigned code = c;
+        std::size_t len = 1;
+        if (c >= 0xE0) {
+            code = c & 0x0F;
+            len = 3;
+        } else if (c >= 0xC0) {
+            code = c & 0x1F;
+            len = 2;
+        }
+        for (std::size_t k = 1; k < len; ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out += static_cast<char>(code & 0xFF);
+        out += static_cast<char>(code >> 8);
+        i += len;
+    }
+    return out;
+}
+
 TEST_F(XmlDocumentTest, DeclaredEncodingsAreReadAndKeptAsUtf8) {
     // "zażółć" and a namespace with "ł", each file in its own encoding.
     const std::string utf8Body = "<Deklaracja xmlns=\"urn:pod\xC5\x82og\" a=\"za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\"/>";
-    const std::string utf16le = [] {
-        const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Deklaracja xmlns=\"urn:pod";
-        std::string out = "\xFF\xFE";
-        for (char c : text) out += std::string{c, '\0'};
-        out += std::string("\x42\x01", 2);  // ł
-        for (char c : std::string("og\" a=\"za")) out += std::string{c, '\0'};
-        out += std::string("\x7C\x01\xF3\x00\x42\x01\x07\x01", 8);  // żółć
-        for (char c : std::string("\"/>")) out += std::string{c, '\0'};
-        return out;
-    }();
     struct Case {
         const char* name;
         std::string bytes;
@@ -133,7 +145,8 @@ TEST_F(XmlDocumentTest, DeclaredEncodingsAreReadAndKeptAsUtf8) {
     const std::vector<Case> cases = {
         {"utf-8 without declaration", utf8Body},
         {"utf-8 with byte order mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + utf8Body},
-        {"utf-16 little endian with byte order mark", utf16le},
+        {"utf-16 little endian with byte order mark",
+         Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + utf8Body)},
         {"windows-1250",
          "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<Deklaracja xmlns=\"urn:pod\xB3og\" a=\"za\xBF\xF3\xB3\xE6\"/>"},
         {"iso-8859-2",
@@ -147,6 +160,12 @@ TEST_F(XmlDocumentTest, DeclaredEncodingsAreReadAndKeptAsUtf8) {
         EXPECT_EQ(document.DocumentElement()->namespaceURI, "urn:pod\xC5\x82og");
         EXPECT_EQ(document.DocumentElement()->Attribute("a"), "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
     }
+}
+
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
 }
 
 struct FailureCase {
@@ -175,6 +194,8 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
         {"bytes the declared encoding cannot decode",
          "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<JPK>\n<a>ok</a>\n<b>\x98</b>\n</JPK>\n",
          "input conversion failed due to input error, bytes 0x98 0x3C 0x2F 0x62\r\nLine: 4\r\n<b>"},
+        {"utf-16 source line without its byte order mark", Utf16Le("<JPK><Nazwa>\xC5\x81\xC3\xB3""d\xC5\xBA</Nazw></JPK>"),
+         "Opening and ending tag mismatch: Nazwa line 1 and Nazw\r\nLine: 1\r\n<JPK><Nazwa>\xC5\x81\xC3\xB3""d\xC5\xBA</Nazw></JPK>"},
         {"not UTF-8 as declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JPK a=\"\xB9\"/>\n",
          "Input is not proper UTF-8, indicate encoding !\nBytes: 0xB9 0x22 0x2F 0x3E\r\nLine: 2\r\n<JPK a=\"\xEF\xBF\xBD\"/>"},
         {"undeclared prefix", "<JPK xmlns=\"urn:a\">\n<x:b/></JPK>",
@@ -187,6 +208,9 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
          "Detected an entity reference loop\r\nLine: 13\r\n<JPK>&i;</JPK>"},
         {"entity expansion bomb in the document element's attribute", laughs + "<JPK a=\"&i;\"/>\n",
          "Detected an entity reference loop\r\nLine: 13\r\n<JPK a=\"&i;\"/>"},
+        {"one big entity referenced over and over",
+         "<!DOCTYPE JPK [<!ENTITY e \"" + std::string(100000, 'x') + "\">]>\n<JPK>\n" + Repeated("&e;", 700) + "</JPK>\n",
+         "Entity references expand to more than 64 MB of text\r\nLine: 3\r\n" + Repeated("&e;", 13) + "&"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
