@@ -12,8 +12,9 @@
 #   (which takes its schema only from an xsi:schemaLocation hint, so it reads
 #   a copy of the document carrying one).
 # Prints, per size, each command's wall time, its ratio to the faster of the
-# two peers (xmllint, SAX2Count), its peak memory (/usr/bin/time) and its
-# exit status; a command that fails prints n/a. --small: a 20 MB file only.
+# two peers (xmllint, SAX2Count), the same for its CPU time (user + system,
+# steadier than wall time on a busy machine), its peak memory (/usr/bin/time)
+# and its exit status; a command that fails prints n/a. --small: a 20 MB file only.
 # The generated files are deleted at the end unless --keep is given.
 #
 # BUILD=<build dir> picks the binaries (default: build).
@@ -37,27 +38,30 @@ while [ $# -gt 0 ]; do
 done
 ns="http://jpk.mf.gov.pl/wzor/2026/12/14/12141/"
 
-# time_one NAME COMMAND...: runs it once, records "name wall peakKB status".
+# time_one NAME COMMAND...: runs it once, records "name wall peakKB user sys status".
 time_one() {
   local name="$1"; shift
   local stats="$out/time.txt" status=0
-  /usr/bin/time -f '%e %M' -o "$stats" "$@" >"$out/last.out" 2>&1 || status=$?
+  /usr/bin/time -f '%e %M %U %S' -o "$stats" "$@" >"$out/last.out" 2>&1 || status=$?
   # SAX2Count reports errors on stderr and still exits 0.
   if [ "$name" = "SAX2Count" ] && grep -qi "error" "$out/last.out"; then status=1; fi
   echo "$name $(tail -n 1 "$stats") $status" >>"$out/results.txt"
 }
 
 report() {
-  local peer
-  peer=$(awk '($1=="xmllint"||$1=="SAX2Count") && $4==0 {print $2}' "$out/results.txt" | sort -g | head -n 1)
-  printf '%-26s %9s %8s %10s  %s\n' command wall_s ratio peak_MB status
-  while read -r name wall kb status; do
+  local peer cpupeer
+  peer=$(awk '($1=="xmllint"||$1=="SAX2Count") && $6==0 {print $2}' "$out/results.txt" | sort -g | head -n 1)
+  cpupeer=$(awk '($1=="xmllint"||$1=="SAX2Count") && $6==0 {print $4+$5}' "$out/results.txt" | sort -g | head -n 1)
+  printf '%-22s %8s %6s %8s %6s %8s  %s\n' command wall_s ratio cpu_s ratio peak_MB status
+  while read -r name wall kb user sys status; do
     if [ "$status" != 0 ]; then
-      printf '%-26s %9s %8s %10s  %s\n' "$name" n/a n/a n/a "failed ($status)"
+      printf '%-22s %8s %6s %8s %6s %8s  %s\n' "$name" n/a n/a n/a n/a n/a "failed ($status)"
     else
-      awk -v n="$name" -v w="$wall" -v k="$kb" -v p="${peer:-0}" 'BEGIN {
+      awk -v n="$name" -v w="$wall" -v k="$kb" -v c="$(awk -v u="$user" -v s="$sys" 'BEGIN{print u+s}')" \
+          -v p="${peer:-0}" -v cp="${cpupeer:-0}" 'BEGIN {
         r = (p > 0) ? sprintf("%.2f", w / p) : "n/a";
-        printf "%-26s %9.2f %8s %10.1f  ok\n", n, w, r, k / 1024 }'
+        cr = (cp > 0) ? sprintf("%.2f", c / cp) : "n/a";
+        printf "%-22s %8.2f %6s %8.2f %6s %8.1f  ok\n", n, w, r, c, cr, k / 1024 }'
     fi
   done <"$out/results.txt"
 }
