@@ -22,10 +22,12 @@ constexpr const char* XsiNamespace = "http://www.w3.org/2001/XMLSchema-instance"
 constexpr std::size_t ChunkSize = 256 * 1024;
 constexpr std::size_t SourceLineChars = 40;
 // Entity text that references in content may make the parser go through, in
-// all. libxml2 stops exponential expansion itself but, in SAX mode, parses an
-// entity's text again at every reference, so a small file repeating one big
-// entity would keep it busy for hours.
-constexpr long long ExpansionBudget = 64LL * 1024 * 1024;
+// all: a fixed allowance plus a multiple of what has been read. libxml2 stops
+// exponential expansion itself but, in SAX mode, parses an entity's text again
+// at every reference, so a small file repeating one big entity would keep it
+// busy for hours.
+constexpr long long ExpansionAllowance = 64LL * 1024 * 1024;
+constexpr long long ExpansionPerByteRead = 16;
 
 const char* Text(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 
@@ -42,9 +44,10 @@ struct Reader {
     xmlParserCtxtPtr context = nullptr;
     Document::Loaded kept;
     bool rootSeen = false;
-    long long expanded = 0;  // bytes of entity text referenced in content
-    bool empty = true;         // no byte read so far
-    bool terminating = false;  // the parser is told the input has ended
+    long long expanded = 0;           // bytes of entity text referenced in content
+    long long bytesRead = 0;
+    bool empty = true;                // no byte read so far
+    bool terminating = false;         // the parser is told the input has ended
     std::optional<ParseError> error;  // the first error; later ones follow from it
 };
 
@@ -178,6 +181,9 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
         root.attributes.emplace_back(std::move(name), std::move(value));
     }
     reader->kept.root = std::move(root);
+    // Nothing below the document element is of interest: let the parser
+    // check the rest without calling back for every element.
+    reader->context->sax->startElementNs = nullptr;
 }
 
 void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
@@ -194,10 +200,9 @@ void OnReference(void* context, const xmlChar* name) {
     const xmlEntity* entity = xmlGetDocEntity(parser->myDoc, name);
     if (entity == nullptr) return;
     reader->expanded += entity->length;
-    if (reader->expanded <= ExpansionBudget) return;
+    if (reader->expanded <= ExpansionAllowance + ExpansionPerByteRead * reader->bytesRead) return;
     ParseError error;
-    error.reason = "Entity references expand to more than " + std::to_string(ExpansionBudget / (1024 * 1024)) +
-                   " MB of text";
+    error.reason = "Entity references expand to too much text";
     error.line = reader->context->input != nullptr ? reader->context->input->line : 0;
     error.encoding = EncoderName(reader->context);
     reader->error = std::move(error);
@@ -294,6 +299,7 @@ Document::Loaded Parse(const std::string& fileName) {
     const auto readChunk = [&]() {
         const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file.get());
         if (n == 0 && std::ferror(file.get())) ThrowIoError(fileName, errno != 0 ? errno : EIO);
+        reader.bytesRead += static_cast<long long>(n);
         return n;
     };
 

@@ -210,7 +210,7 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
          "Detected an entity reference loop\r\nLine: 13\r\n<JPK a=\"&i;\"/>"},
         {"one big entity referenced over and over",
          "<!DOCTYPE JPK [<!ENTITY e \"" + std::string(100000, 'x') + "\">]>\n<JPK>\n" + Repeated("&e;", 700) + "</JPK>\n",
-         "Entity references expand to more than 64 MB of text\r\nLine: 3\r\n" + Repeated("&e;", 13) + "&"},
+         "Entity references expand to too much text\r\nLine: 3\r\n" + Repeated("&e;", 13) + "&"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,6 +223,15 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
         EXPECT_EQ(test::Escaped(error), test::Escaped(c.expected));
         EXPECT_EQ(document.DocumentElement(), nullptr);
     }
+}
+
+TEST_F(XmlDocumentTest, EntitiesUsedThroughoutALargeDocumentAreNoAttack) {
+    // 200 000 references to a company name: 80 MB of entity text from a 4 MB file.
+    const std::string name(400, 'n');
+    std::string xml = "<!DOCTYPE JPK [<!ENTITY firma \"" + name + "\">]>\n<JPK>\n";
+    for (int i = 0; i < 200000; ++i) xml += "<N>&firma;</N>\n";
+    Document document;
+    EXPECT_EQ(LoadError(document, Write("document.xml", xml + "</JPK>\n")), "");
 }
 
 TEST_F(XmlDocumentTest, MalformationFarIntoALargeFileIsFoundWithItsLine) {
