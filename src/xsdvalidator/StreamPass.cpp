@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -293,22 +294,18 @@ std::string ToUtf8(const std::string& bytes, const std::string& encoding) {
 
 // The source line around offset, read back from the file.
 std::string SourceLineAt(const std::string& path, long long offset, const TrackedFile& tracked) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return {};
+    std::ifstream file(path, std::ios::binary);
     const long long from = std::max<long long>(0, offset - static_cast<long long>(kSourceContext));
-    if (std::fseek(file.get(), static_cast<long>(from), SEEK_SET) != 0) return {};
+    if (!file.seekg(static_cast<std::streamoff>(from))) return {};
     std::string window(2 * kSourceContext, '\0');
-    window.resize(std::fread(&window[0], 1, window.size(), file.get()));
+    file.read(&window[0], static_cast<std::streamsize>(window.size()));
+    window.resize(static_cast<std::size_t>(file.gcount()));
     const std::size_t at = static_cast<std::size_t>(std::min<long long>(offset - from, static_cast<long long>(window.size())));
-    std::size_t begin = window.find_last_of("\r\n", at == 0 ? 0 : at - 1);
-    bool cutFront = false;
-    if (begin == std::string::npos || (at == 0 && window.find_first_of("\r\n") != 0)) {
-        begin = 0;
-        cutFront = from > 0;
-    } else if (at > 0 || window.find_first_of("\r\n") == 0) {
-        ++begin;
-    }
-    if (at == 0 && from == 0) begin = 0;
+    // The line starts after the last line break before the error; when none
+    // is in the window, the window's start cuts a very long line.
+    const std::size_t lastBreak = at == 0 ? std::string::npos : window.find_last_of("\r\n", at - 1);
+    const std::size_t begin = lastBreak == std::string::npos ? 0 : lastBreak + 1;
+    const bool cutFront = lastBreak == std::string::npos && from > 0;
     std::size_t end = window.find_first_of("\r\n", std::max(begin, at));
     if (end == std::string::npos) end = window.size();
     std::string line = window.substr(begin, end - begin);
