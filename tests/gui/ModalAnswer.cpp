@@ -21,6 +21,7 @@ void MessageBoxAnswerer::Poll() {
     SeenBox shown;
     shown.title = box->windowTitle();
     shown.text = box->text();
+    shown.plainText = box->textFormat() == Qt::PlainText;
     shown.icon = box->icon();
     for (QAbstractButton* button : box->buttons()) shown.buttons << button->text();
     if (box->defaultButton() != nullptr) shown.defaultButton = box->defaultButton()->text();

@@ -15,6 +15,7 @@ namespace zv::test {
 struct SeenBox {
     QString title;
     QString text;
+    bool plainText = false;  // shown as written, never as markup
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultButton;

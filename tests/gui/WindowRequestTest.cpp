@@ -28,6 +28,7 @@ struct ButtonState {
 ButtonState ButtonOf(const TForm_Kartelo& w) { return {w.b_Walidatuj->text(), w.b_Walidatuj->isEnabled()}; }
 
 void ExpectOneOkButtonCentredAndModal(const test::SeenBox& box) {
+    EXPECT_TRUE(box.plainText);
     EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
     EXPECT_EQ(box.defaultButton, QStringLiteral("OK"));
     EXPECT_EQ(box.escapeButton, QStringLiteral("OK"));
@@ -164,6 +165,8 @@ TEST(MessageDialogs, ShowTheLogicsTextsWithTheirCaptionIconAndOneOkButton) {
          QStringLiteral("MSXML6"), QStringLiteral("Nie można\nutworzyć"), QMessageBox::Critical},
         {"default error display", [&] { w.ShowDefaultError("Brak pliku."); }, QStringLiteral("zvSondrex"),
          QStringLiteral("Brak pliku."), QMessageBox::Critical},
+        {"a text that looks like markup", [&] { w.ShowMessage("Element '<b>Kwota</b>' & nic więcej"); },
+         QStringLiteral("zvSondrex"), QStringLiteral("Element '<b>Kwota</b>' & nic więcej"), QMessageBox::NoIcon},
     };
     for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
         for (const auto& c : cases) {
