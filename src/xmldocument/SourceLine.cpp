@@ -45,43 +45,52 @@ std::size_t SequenceLength(const std::string& s, std::size_t i) {
     return len;
 }
 
-// Follows decoded UTF-8 text, counting lines by line feeds, and keeps the
-// start of the line asked for (or, with no line asked for, of the current one).
+// Follows the decoded UTF-8 text up to the place asked for, counting lines as
+// XML does (a carriage return, a line feed or both end a line), and keeps the
+// start of the line that holds the place. An offset counts the bytes fed, a
+// leading byte order mark included; a decoding caller marks the place itself.
 class LineCollector {
 public:
-    LineCollector(long target, std::size_t maxChars) : target_(target), maxBytes_(4 * maxChars) {}
+    LineCollector(const SourcePlace& place, std::size_t maxChars) : place_(place), maxBytes_(4 * maxChars) {}
 
-    // False once the line asked for is complete: nothing more is needed.
+    // The text fed from now on lies at or after the place.
+    void MarkPlace() { found_ = true; }
+
+    // False once the line holding the place is complete: nothing more is needed.
     bool Feed(const char* p, std::size_t n) {
         if (atStart_) {
             atStart_ = false;
             if (n >= 3 && std::memcmp(p, Utf8Bom, 3) == 0) {
+                position_ += 3;
                 p += 3;
                 n -= 3;
             }
         }
-        const char* const end = p + n;
-        while (p < end) {
-            const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            if (target_ > 0 && line_ < target_) {
-                if (lf == nullptr) return true;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!found_)
+                found_ = place_.offset >= 0 ? position_ >= place_.offset
+                                            : place_.lineFeeds > 0 && lineFeedLine_ >= place_.lineFeeds;
+            const char c = p[i];
+            ++position_;
+            if (c == '\n') {
+                ++lineFeedLine_;
+                if (afterCarriageReturn_) {
+                    afterCarriageReturn_ = false;
+                    continue;
+                }
+            }
+            if (c == '\n' || c == '\r') {
+                if (found_) return false;
                 ++line_;
-                p = lf + 1;
+                text_.clear();
+                afterCarriageReturn_ = c == '\r';
                 continue;
             }
-            const char* const stop = lf != nullptr ? lf : end;
-            for (const char* q = p; q < stop && !ended_; ++q) {
-                if (*q == '\r' || text_.size() >= maxBytes_)
-                    ended_ = true;
-                else
-                    text_ += *q;
-            }
-            if (lf == nullptr) return true;
-            if (target_ > 0) return false;
-            ++line_;
-            text_.clear();
-            ended_ = false;
-            p = lf + 1;
+            afterCarriageReturn_ = false;
+            if (text_.size() < maxBytes_)
+                text_ += c;
+            else if (found_)
+                return false;
         }
         return true;
     }
@@ -90,11 +99,14 @@ public:
     const std::string& Text() const { return text_; }
 
 private:
-    long target_;
+    SourcePlace place_;
     std::size_t maxBytes_;
+    long long position_ = 0;
     long line_ = 1;
+    long lineFeedLine_ = 1;
     bool atStart_ = true;
-    bool ended_ = false;
+    bool afterCarriageReturn_ = false;
+    bool found_ = false;
     std::string text_;
 };
 
@@ -121,11 +133,12 @@ std::string Utf8Prefix(const std::string& text, std::size_t maxChars) {
     return out;
 }
 
-SourceLine ReadSourceLine(std::FILE* file, const std::string& encoding, long line, std::size_t maxChars) {
-    LineCollector collector(line, maxChars);
+SourceLine ReadSourceLine(std::FILE* file, const std::string& encoding, const SourcePlace& place,
+                          std::size_t maxChars) {
+    xmlCharEncodingHandler* handler = encoding.empty() ? nullptr : xmlFindCharEncodingHandler(encoding.c_str());
+    LineCollector collector(handler == nullptr ? place : SourcePlace{-1, place.lineFeeds}, maxChars);
     std::vector<char> chunk(ReadSize);
     if (std::fseek(file, 0, SEEK_SET) == 0) {
-        xmlCharEncodingHandler* handler = encoding.empty() ? nullptr : xmlFindCharEncodingHandler(encoding.c_str());
         if (handler == nullptr) {
             std::size_t n = 0;
             while ((n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
@@ -134,26 +147,40 @@ SourceLine ReadSourceLine(std::FILE* file, const std::string& encoding, long lin
             Buffer in(xmlBufferCreate());
             Buffer out(xmlBufferCreate());
             bool more = in && out;
-            std::size_t n = 0;
-            while (more && (n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
-                xmlBufferAdd(in.get(), reinterpret_cast<const xmlChar*>(chunk.data()), static_cast<int>(n));
+            long long read = 0;
+            // Decodes what has been added; false when nothing more is needed.
+            const auto decode = [&]() {
                 // The converter may stop early when its output fills up; go on
-                // until it makes no more progress on what has been read.
-                while (more && xmlBufferLength(in.get()) > 0) {
+                // until it makes no more progress on what has been added.
+                while (xmlBufferLength(in.get()) > 0) {
                     const int before = xmlBufferLength(in.get());
                     const int result = xmlCharEncInFunc(handler, out.get(), in.get());
-                    more = collector.Feed(reinterpret_cast<const char*>(xmlBufferContent(out.get())),
-                                          static_cast<std::size_t>(xmlBufferLength(out.get())));
+                    const bool wanted = collector.Feed(reinterpret_cast<const char*>(xmlBufferContent(out.get())),
+                                                       static_cast<std::size_t>(xmlBufferLength(out.get())));
                     xmlBufferEmpty(out.get());
-                    if (xmlBufferLength(in.get()) == before) {
-                        if (result == -2) more = false;  // the bytes cannot be decoded: stop here
-                        break;                           // otherwise a partial sequence awaits more input
-                    }
+                    if (!wanted) return false;
+                    if (xmlBufferLength(in.get()) == before) return result != -2;  // -2: undecodable bytes
                 }
+                return true;
+            };
+            std::size_t n = 0;
+            while (more && (n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
+                std::size_t split = 0;  // bytes of this chunk before the place
+                if (place.offset >= read && place.offset < read + static_cast<long long>(n)) {
+                    split = static_cast<std::size_t>(place.offset - read);
+                    xmlBufferAdd(in.get(), reinterpret_cast<const xmlChar*>(chunk.data()), static_cast<int>(split));
+                    more = decode();
+                    collector.MarkPlace();
+                }
+                read += static_cast<long long>(n);
+                if (!more) break;
+                xmlBufferAdd(in.get(), reinterpret_cast<const xmlChar*>(chunk.data() + split),
+                             static_cast<int>(n - split));
+                more = decode();
             }
-            xmlCharEncCloseFunc(handler);
         }
     }
+    if (handler != nullptr) xmlCharEncCloseFunc(handler);
     return SourceLine{collector.Line(), Utf8Prefix(collector.Text(), maxChars)};
 }
 

@@ -15,13 +15,21 @@ struct SourceLine {
     std::string text;  // at most `maxChars` characters, UTF-8
 };
 
+// Where in a file a failure lies: at byte `offset` of the file, or, with no
+// offset known, on the line after `lineFeeds` - 1 line feeds. With neither,
+// where the text can no longer be decoded.
+struct SourcePlace {
+    long long offset = -1;
+    long lineFeeds = 0;
+};
+
 // Reads `file` from the start again, decoded from `encoding` (libxml2's name
-// of the encoder the parser used; empty for UTF-8), counting lines by line
-// feeds as the parser does, and returns the first `maxChars` characters of
-// line `line`, stopping at its carriage return or line feed.
-// With `line` <= 0 it looks for the place where decoding fails instead and
-// returns that line; a file that decodes cleanly gives its last line.
-SourceLine ReadSourceLine(std::FILE* file, const std::string& encoding, long line, std::size_t maxChars);
+// of the encoder the parser used; empty for UTF-8), and returns the line that
+// holds `place`, lines counted as XML does (CR, LF or CR LF end a line), with
+// the first `maxChars` characters of its text. A file that decodes cleanly up
+// to its end without reaching the place gives its last line.
+SourceLine ReadSourceLine(std::FILE* file, const std::string& encoding, const SourcePlace& place,
+                          std::size_t maxChars);
 
 // Opens a file named by a UTF-8 path for reading in binary mode.
 std::FILE* OpenForReading(const std::string& path);

@@ -34,6 +34,7 @@ const char* Text(const xmlChar* text) { return reinterpret_cast<const char*>(tex
 struct ParseError {
     std::string reason;
     long line = 0;
+    long long offset = -1;     // the byte of the file where the parser stood
     bool fromDecoder = false;  // the bytes could not be decoded; the parser never saw them
     std::string encoding;      // the decoder the parser used; empty for UTF-8
 };
@@ -55,6 +56,12 @@ std::string EncoderName(xmlParserCtxtPtr context) {
     if (context == nullptr || context->input == nullptr || context->input->buf == nullptr) return "";
     const xmlCharEncodingHandler* encoder = context->input->buf->encoder;
     return encoder != nullptr && encoder->name != nullptr ? encoder->name : "";
+}
+
+// The byte of the file where the parser stands; -1 when it cannot tell.
+long long FileOffset(xmlParserCtxtPtr context) {
+    if (context == nullptr || context->input == nullptr || context->input->buf == nullptr) return -1;
+    return xmlByteConsumed(context);
 }
 
 std::string WithoutTrailingBlanks(const char* message) {
@@ -96,6 +103,7 @@ void Record(Reader& reader, const xmlError* error) {
     const bool elsewhere = error->ctxt != nullptr && error->ctxt != document;
     // Taken now: the parser drops its input buffer when it halts.
     recorded.encoding = EncoderName(document);
+    if (!recorded.fromDecoder) recorded.offset = FileOffset(document);
     if ((recorded.line <= 0 || elsewhere) && document != nullptr && document->input != nullptr)
         recorded.line = document->input->line;
     // At the end of input the push parser says "Extra content at the end of
@@ -205,6 +213,7 @@ void OnReference(void* context, const xmlChar* name) {
     error.reason = "Entity references expand to too much text";
     error.line = reader->context->input != nullptr ? reader->context->input->line : 0;
     error.encoding = EncoderName(reader->context);
+    error.offset = FileOffset(reader->context);
     reader->error = std::move(error);
     xmlStopParser(parser);
     if (parser != reader->context) xmlStopParser(reader->context);
@@ -326,8 +335,9 @@ Document::Loaded Parse(const std::string& fileName) {
     }
 
     if (!reader.error && (status != 0 || !context->wellFormed)) {
-        const xmlError* last = xmlCtxtGetLastError(context.get());
-        Record(reader, last);
+        Record(reader, xmlCtxtGetLastError(context.get()));
+        // The parser has halted by now and no longer knows where it stood.
+        if (reader.error) reader.error->offset = -1;
         if (!reader.error) {
             reader.error = ParseError{};
             reader.error->reason = "Document is not well-formed";
@@ -336,14 +346,18 @@ Document::Loaded Parse(const std::string& fileName) {
     }
     if (reader.error) {
         const ParseError& error = *reader.error;
-        if (error.fromDecoder) {
-            // The parser stops at the chunk it could not decode; the decoder
-            // knows the line.
-            const SourceLine at = ReadSourceLine(file.get(), error.encoding, 0, SourceLineChars);
-            ThrowLoadError(error.reason, at.line, at.text);
+        // The line of the failure is read again from the file: the parser
+        // keeps only a little of what it has read, and counts lines by line
+        // feeds alone, where a file may end its lines with carriage returns.
+        // Bytes that could not be decoded never reached the parser; the
+        // decoder finds them again.
+        SourcePlace place;
+        if (!error.fromDecoder) {
+            place.offset = error.offset;
+            if (error.offset < 0) place.lineFeeds = error.line;
         }
-        const SourceLine at = ReadSourceLine(file.get(), error.encoding, error.line, SourceLineChars);
-        ThrowLoadError(error.reason, error.line, at.text);
+        const SourceLine at = ReadSourceLine(file.get(), error.encoding, place, SourceLineChars);
+        ThrowLoadError(error.reason, at.line, at.text);
     }
     return std::move(reader.kept);
 }

@@ -184,6 +184,10 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
     const std::vector<FailureCase> cases = {
         {"tag mismatch", "<?xml version=\"1.0\"?>\r\n<JPK>\r\n  <Naglowek>x</Nag>\r\n</JPK>\r\n",
          "Opening and ending tag mismatch: Naglowek line 3 and Nag\r\nLine: 3\r\n  <Naglowek>x</Nag>"},
+        {"lines ended by carriage returns alone", "<?xml version=\"1.0\"?>\r<JPK>\r  <Naglowek>x</Nag>\r</JPK>\r",
+         "Opening and ending tag mismatch: Naglowek line 1 and Nag\r\nLine: 3\r\n  <Naglowek>x</Nag>"},
+        {"utf-8 byte order mark", "\xEF\xBB\xBF<JPK><a></b></JPK>\n",
+         "Opening and ending tag mismatch: a line 1 and b\r\nLine: 1\r\n<JPK><a></b></JPK>"},
         {"source line cut at 40 characters, not bytes",
          "<JPK>\n<Podmiot Nazwa=\"Zak\xC5\x82\xC4\x85""d \xC5\xBB\xC3\xB3\xC5\x82""ty Sp\xC3\xB3\xC5\x82ka z o.o.\"<x/></JPK>\n",
          "attributes construct error\r\nLine: 2\r\n<Podmiot Nazwa=\"Zak\xC5\x82\xC4\x85""d \xC5\xBB\xC3\xB3\xC5\x82"
