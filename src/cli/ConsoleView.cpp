@@ -57,8 +57,6 @@ std::string JsonString(const std::string& text) {
 void ConsoleView::ShowMessage(const std::string& text) { Write("plain", ApplicationTitle, std::nullopt, text); }
 
 void ConsoleView::MessageBox(const std::string& text, const std::string& caption, int flags) {
-    // Every method titles its report of a document that breaks the schema so.
-    if (caption.rfind("Błąd budowy", 0) == 0) reportedInvalid_ = true;
     Write("box", caption, flags, text);
 }
 

@@ -27,15 +27,11 @@ public:
     // when no method ran; only the JSON form shows it).
     void ShowFields(const FormState& fields, std::optional<bool> result);
 
-    // Whether a method reported the document as not valid ("Błąd budowy ...").
-    bool ReportedInvalidDocument() const { return reportedInvalid_; }
-
 private:
     void Write(const char* kind, const std::string& caption, std::optional<int> flags, const std::string& text);
 
     std::ostream& out_;
     bool json_;
-    bool reportedInvalid_ = false;
 };
 
 // A JSON string literal for a UTF-8 text; malformed bytes become U+FFFD.

@@ -127,10 +127,10 @@ int Run(Options& options) {
     zv::ValidationRequest request(options.fields, view, zv::DefaultMethods());
 
     std::optional<bool> result;
-    int status = Failed;
+    bool done = false;
     if (options.prepareOnly) {
         try {
-            if (request.PrepareDocument()) status = Valid;
+            done = request.PrepareDocument();
         } catch (const std::exception& error) {
             zv::ShowUnhandledError(view, error);
         }
@@ -138,9 +138,13 @@ int Run(Options& options) {
     } else {
         // An error escaping the method has been shown and gives no result.
         result = request.RunSelectedMethod();
-        if (result)
-            status = *result ? Valid : view.ReportedInvalidDocument() ? Invalid : Failed;
+        done = result.value_or(false);
     }
+    int status = Failed;
+    if (done)
+        status = Valid;
+    else if (request.DocumentVerdict == zv::ValidationRequest::Verdict::Invalid)
+        status = Invalid;
     view.ShowFields(options.fields, result);
     return status;
 }

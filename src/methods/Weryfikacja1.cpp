@@ -5,6 +5,7 @@
 #include "FileNameRule.h"
 #include "Format.h"
 #include "automation/Registry.h"
+#include "xsdvalidator/ErrorCodes.h"
 
 namespace zv {
 
@@ -93,7 +94,10 @@ bool Weryfikacja1(ValidationRequest& form, const automation::Registry& registry)
         if (!errorCode.IsEmpty() && errorCode.ToInteger() == 0) {
             view.ShowMessage("Plik XML zgodny ze schemą xsd");
             result = true;
+            form.DocumentVerdict = ValidationRequest::Verdict::Valid;
         } else {
+            if (!errorCode.IsEmpty() && xsd::code::IsDocumentFault(errorCode.ToInteger()))
+                form.DocumentVerdict = ValidationRequest::Verdict::Invalid;
             const std::string reason = parseError->Get("reason").Text();
             const std::string line = parseError->Get("Line").Text();
             const std::string linePos = parseError->Get("LinePos").Text();

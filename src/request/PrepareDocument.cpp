@@ -30,6 +30,11 @@ bool ValidationRequest::PrepareDocument() {
     xsdNode = nullptr;
     try {
         XMLDocument.LoadFromFile(FileNameOf(Fields.JvFilenameEdit_XML));
+    } catch (const xml::XmlLoadError& error) {
+        if (error.NotWellFormed()) DocumentVerdict = Verdict::Invalid;
+        View.ShowMessage(std::string("Błąd wczytania pliku XML:\r") + error.what());
+        RestoreIdle();
+        return false;
     } catch (const std::exception& error) {
         View.ShowMessage(std::string("Błąd wczytania pliku XML:\r") + error.what());
         RestoreIdle();

@@ -25,6 +25,11 @@ struct MethodTable {
 // and shows what it has to say through the view.
 class ValidationRequest {
 public:
+    // What a request found out about the document itself. The method's
+    // Boolean cannot tell a document that is not valid from a check that
+    // could not be made; a headless caller needs to.
+    enum class Verdict { Unknown, Valid, Invalid };
+
     ValidationRequest(FormState& fields, FormView& view, MethodTable methods);
 
     // The Validate button's click: runs the selected method; its result is dropped.
@@ -51,6 +56,10 @@ public:
 
     FormState& Fields;
     FormView& View;
+
+    // Set by the preparation and the methods as they learn it; reset at
+    // the start of every request.
+    Verdict DocumentVerdict = Verdict::Unknown;
 
     xml::Document XMLDocument;
     // The element whose namespace was taken; only valid within one preparation.

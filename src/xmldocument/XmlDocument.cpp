@@ -287,12 +287,13 @@ struct ContextFree {
 };
 using Context = std::unique_ptr<xmlParserCtxt, ContextFree>;
 
-[[noreturn]] void ThrowLoadError(const std::string& reason, long line, const std::string& sourceText) {
-    throw XmlLoadError(reason + "\r\nLine: " + std::to_string(line) + "\r\n" + sourceText);
+[[noreturn]] void ThrowLoadError(const std::string& reason, long line, const std::string& sourceText,
+                                bool notWellFormed) {
+    throw XmlLoadError(reason + "\r\nLine: " + std::to_string(line) + "\r\n" + sourceText, notWellFormed);
 }
 
 [[noreturn]] void ThrowIoError(const std::string& fileName, int error) {
-    ThrowLoadError("failed to load \"" + fileName + "\": " + std::generic_category().message(error), 0, "");
+    ThrowLoadError("failed to load \"" + fileName + "\": " + std::generic_category().message(error), 0, "", false);
 }
 
 // Parses the whole file; returns what was kept, or throws XmlLoadError.
@@ -357,7 +358,7 @@ Document::Loaded Parse(const std::string& fileName) {
             if (error.offset < 0) place.lineFeeds = error.line;
         }
         const SourceLine at = ReadSourceLine(file.get(), error.encoding, place, SourceLineChars);
-        ThrowLoadError(error.reason, at.line, at.text);
+        ThrowLoadError(error.reason, at.line, at.text, true);
     }
     return std::move(reader.kept);
 }

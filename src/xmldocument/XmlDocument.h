@@ -12,7 +12,15 @@ namespace zv::xml {
 // "Błąd wczytania pliku XML:\r".
 class XmlLoadError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit XmlLoadError(const std::string& text, bool notWellFormed = false)
+        : std::runtime_error(text), notWellFormed_(notWellFormed) {}
+
+    // True when the file was read and its content is not well-formed XML;
+    // false when it could not be read at all.
+    bool NotWellFormed() const { return notWellFormed_; }
+
+private:
+    bool notWellFormed_;
 };
 
 // What is kept of the document element: no children, no text. Texts are UTF-8.

@@ -36,4 +36,10 @@ constexpr std::int32_t NamespaceMismatch = Make(0x22);    // target namespace di
 // Anything else (out of memory, an engine failure).
 constexpr std::int32_t Internal = Make(0xFF);
 
+// True for the codes that say the document itself is at fault (it is not
+// well-formed or breaks the schema), as against a check that could not be made.
+constexpr bool IsDocumentFault(std::int32_t value) {
+    return value == NotWellFormed || value == SchemaInvalid || value == EntityLimit || value == EmptyDocument;
+}
+
 }  // namespace zv::xsd::code

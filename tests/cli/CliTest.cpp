@@ -63,10 +63,10 @@ TEST(Cli, PrepareOnlyPrintsTheFilledFields) {
                             "\"fn_ShematXSD\":\"http://jpk.mf.gov.pl/wzor/2022/02/17/02171/schemat.xsd\"},\"result\":null}\n");
 }
 
-TEST(Cli, FailedPreparationPrintsItsMessagesExactlyAndExitsWithTwo) {
+TEST(Cli, FailedPreparationPrintsItsMessagesExactly) {
     const std::string file = Data + "malformed/document.xml";
     const Outcome json = RunCli({"--prepare-only", "--json", "--keep-fields", "--namespace", "urn:a\"b\\c", file});
-    EXPECT_EQ(json.status, 2);
+    EXPECT_EQ(json.status, 1);  // a document that is not well-formed is not valid
     EXPECT_EQ(json.out,
               "{\"message\":\"plain\",\"caption\":\"zvSondrex\",\"text\":\"Błąd wczytania pliku XML:\\rOpening and ending "
               "tag mismatch: Naglowek line 3 and Naglowk\\r\\nLine: 3\\r\\n  <Naglowek></Naglowk>\"}\n"
@@ -99,8 +99,14 @@ TEST(Cli, ExitStatusTellsValidFromInvalidFromFailure) {
         {"IXMLDOM", invalid, schema, 1, "false"},
         {"MSXML6", invalid, schema, 1, "false"},
         {"Validate.dll", invalid, schema, 1, "false"},
-        {"IXMLDOM", valid, Samples + "/brak.xsd", 2, "false"},  // schema stage failure: no verdict
-        {"IXMLDOM", Data + "malformed/document.xml", schema, 2, "false"},
+        // A schema that cannot be read gives no verdict on the document.
+        {"IXMLDOM", valid, Samples + "/brak.xsd", 2, "false"},
+        {"MSXML6", valid, Samples + "/brak.xsd", 2, "null"},  // its add failure leaves the method
+        {"Validate.dll", valid, Samples + "/brak.xsd", 2, "false"},
+        // Not well-formed is not valid, whichever part of the request finds it.
+        {"IXMLDOM", Data + "malformed/document.xml", schema, 1, "false"},
+        {"MSXML6", Data + "malformed/document.xml", schema, 1, "false"},
+        {"Validate.dll", Data + "malformed/document.xml", schema, 1, "false"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.file + " " + c.schema);
