@@ -15,6 +15,7 @@
 #include <libxml/xmlreader.h>
 
 #include "LibxmlSetup.h"
+#include "ValueListText.h"
 
 namespace zv::xsd::detail {
 namespace {
@@ -432,7 +433,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     result.error.errorCode = e.code == XML_ERR_DOCUMENT_EMPTY && errors.overridden == false && e.domain == 0
                                  ? code::EmptyDocument
                                  : (errors.overridden ? code::NoSchemaForNamespace : CodeOf(e));
-    result.error.reason = e.message;
+    result.error.reason = ShortenValueLists(e.message);
     result.error.line = Clamp(e.line);
     result.error.linepos = Clamp(e.column);
     const bool inDocument = e.file.empty() || e.file == url;
