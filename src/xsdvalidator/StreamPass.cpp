@@ -341,14 +341,16 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
 
     ErrorCollector stray;  // whatever does not come through the reader
     PassErrors errors;
-    ExternalsPolicy externals(options.resolveExternals);
+    // A document may come from anyone: its external DTD subset and external
+    // entities are never read. Honouring them would let a document read a
+    // local file into an address it then has fetched (or, on Windows, a
+    // share it has contacted); a tax document needs neither.
+    ExternalsPolicy externals(false);
     FetchLog::Clear();
 
     // Declared before the reader: the reader unplugs from it when it is freed.
     std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> validation(nullptr, &xmlSchemaFreeValidCtxt);
-    // External resources are decided by ExternalsPolicy in our entity loader.
-    int parseOptions = XML_PARSE_NOENT;
-    if (options.resolveExternals) parseOptions |= XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR;
+    const int parseOptions = XML_PARSE_NOENT;
     std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
         xmlReaderForIO(&TrackedFile::Read, &TrackedFile::Close, tracked.get(), url.c_str(), nullptr, parseOptions),
         &xmlFreeTextReader);

@@ -11,7 +11,6 @@ namespace zv::xsd::detail {
 struct PassOptions {
     xmlSchemaPtr schema = nullptr;        // null: well-formedness only
     const std::set<std::string>* namespaces = nullptr;  // with schema: what the cache covers
-    bool resolveExternals = false;
     bool requireSchema = false;           // validate(): no schema at all is an error too
 };
 

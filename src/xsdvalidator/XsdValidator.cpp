@@ -344,7 +344,6 @@ struct Document::Impl {
     void EnsureLoaded() {
         if (state != State::Pending) return;
         detail::PassOptions options;
-        options.resolveExternals = resolveExternals;
         Settle(detail::RunPass(path, options), false);
     }
 };
@@ -379,7 +378,6 @@ LoadResult Document::load(const std::string& path) {
     detail::PassOptions options;
     options.schema = target.schema.get();
     options.namespaces = &target.namespaces;
-    options.resolveExternals = d.resolveExternals;
     d.Settle(detail::RunPass(path, options), true);
     return LoadResult(*this);
 }
@@ -392,7 +390,6 @@ ParseError Document::validate() {
     const Impl::Target target = d.ValidationTarget();
     if (target.failure.errorCode != code::Ok) return target.failure;
     detail::PassOptions options;
-    options.resolveExternals = d.resolveExternals;
     options.namespaces = &target.namespaces;
     options.requireSchema = true;
     options.schema = target.schema.get();

@@ -102,9 +102,9 @@ public:
     // With schemas set before load, load validates against them.
     virtual void setValidateOnParse(bool value);
     virtual bool validateOnParse() const;
-    // Whether the external DTD subset, external entities and the document's
-    // own schema hints (xsi:schemaLocation, xsi:noNamespaceSchemaLocation)
-    // are read. Default false.
+    // Whether the document's own schema hints (xsi:schemaLocation,
+    // xsi:noNamespaceSchemaLocation) are read. Default false. A document's
+    // external DTD subset and external entities are never read.
     virtual void setResolveExternals(bool value);
     virtual bool resolveExternals() const;
 
