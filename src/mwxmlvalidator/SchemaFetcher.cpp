@@ -117,8 +117,16 @@ xercesc::InputSource* SchemaFetcher::resolveEntity(xercesc::XMLResourceIdentifie
     using Kind = xercesc::XMLResourceIdentifier::ResourceIdentifierType;
     const Kind kind = resource->getResourceIdentifierType();
     if (kind != Kind::SchemaGrammar && kind != Kind::SchemaImport && kind != Kind::SchemaInclude &&
-        kind != Kind::SchemaRedefine)
-        return nullptr;
+        kind != Kind::SchemaRedefine) {
+        // A DTD or external entity named by a document or a schema is never
+        // read: both may come from anyone, and reading them would let them put
+        // a local file into an address that is fetched next. An empty source,
+        // not a null one: for null Xerces would fetch it on its own.
+        static const XMLByte nothing[1] = {0};
+        static const XMLCh noName[1] = {0};
+        const XMLCh* systemId = resource->getSystemId();
+        return new xercesc::MemBufInputSource(nothing, 0, systemId != nullptr ? systemId : noName, false);
+    }
     const XMLCh* systemId = resource->getSystemId();
     if (systemId == nullptr || *systemId == 0) return nullptr;
 
