@@ -39,15 +39,6 @@ int HexValue(char c) {
 
 }  // namespace
 
-std::FILE* OpenForReading(const std::string& utf8Path) {
-#ifdef _WIN32
-    const std::u16string wide = ToUtf16(utf8Path);
-    return _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb");
-#else
-    return std::fopen(utf8Path.c_str(), "rb");
-#endif
-}
-
 std::string AbsolutePath(const std::string& utf8Path) {
     std::error_code error;
     const auto absolute = std::filesystem::absolute(std::filesystem::u8path(utf8Path), error);

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "files/Utf8File.h"
+
 namespace mwxv {
 
-// Opens a file named in UTF-8 for reading, whatever the process locale.
-std::FILE* OpenForReading(const std::string& utf8Path);
+using zv::files::OpenForReading;
 
 // The absolute form of a UTF-8 path, against the working folder.
 std::string AbsolutePath(const std::string& utf8Path);

@@ -7,9 +7,6 @@
 #include <memory>
 #include <vector>
 
-#ifdef _WIN32
-#include <filesystem>
-#endif
 
 namespace zv::xml {
 
@@ -182,14 +179,6 @@ SourceLine ReadSourceLine(std::FILE* file, const std::string& encoding, const So
     }
     if (handler != nullptr) xmlCharEncCloseFunc(handler);
     return SourceLine{collector.Line(), Utf8Prefix(collector.Text(), maxChars)};
-}
-
-std::FILE* OpenForReading(const std::string& path) {
-#ifdef _WIN32
-    return _wfopen(std::filesystem::u8path(path).c_str(), L"rb");
-#else
-    return std::fopen(path.c_str(), "rb");
-#endif
 }
 
 }  // namespace zv::xml

@@ -31,7 +31,5 @@ struct SourcePlace {
 SourceLine ReadSourceLine(std::FILE* file, const std::string& encoding, const SourcePlace& place,
                           std::size_t maxChars);
 
-// Opens a file named by a UTF-8 path for reading in binary mode.
-std::FILE* OpenForReading(const std::string& path);
 
 }  // namespace zv::xml

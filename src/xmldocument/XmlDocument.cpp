@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "SourceLine.h"
+#include "files/Utf8File.h"
 
 namespace zv::xml {
 
@@ -300,7 +301,7 @@ using Context = std::unique_ptr<xmlParserCtxt, ContextFree>;
 Document::Loaded Parse(const std::string& fileName) {
     xmlInitParser();
     errno = 0;
-    File file(OpenForReading(fileName));
+    File file(files::OpenForReading(fileName));
     if (!file) ThrowIoError(fileName, errno != 0 ? errno : ENOENT);
 
     Reader reader;

@@ -16,6 +16,7 @@
 
 #include "LibxmlSetup.h"
 #include "ValueListText.h"
+#include "files/Utf8File.h"
 
 namespace zv::xsd::detail {
 namespace {
@@ -295,7 +296,7 @@ std::string ToUtf8(const std::string& bytes, const std::string& encoding) {
 
 // The source line around offset, read back from the file.
 std::string SourceLineAt(const std::string& path, long long offset, const TrackedFile& tracked) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(files::PathFromUtf8(path), std::ios::binary);
     const long long from = std::max<long long>(0, offset - static_cast<long long>(kSourceContext));
     if (!file.seekg(static_cast<std::streamoff>(from))) return {};
     std::string window(2 * kSourceContext, '\0');
@@ -328,7 +329,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     result.error.url = path;
     const std::string filePath = LocalPathOf(path);
 
-    std::FILE* raw = std::fopen(filePath.c_str(), "rb");
+    std::FILE* raw = files::OpenForReading(filePath);
     if (raw == nullptr) {
         const int err = errno;
         result.error.errorCode = code::FileNotFound;
