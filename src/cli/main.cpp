@@ -143,7 +143,7 @@ int Run(Options& options) {
     int status = Failed;
     if (done)
         status = Valid;
-    else if (request.DocumentVerdict == zv::ValidationRequest::Verdict::Invalid)
+    else if (request.DocumentInvalid)
         status = Invalid;
     view.ShowFields(options.fields, result);
     return status;

@@ -94,10 +94,9 @@ bool Weryfikacja1(ValidationRequest& form, const automation::Registry& registry)
         if (!errorCode.IsEmpty() && errorCode.ToInteger() == 0) {
             view.ShowMessage("Plik XML zgodny ze schemą xsd");
             result = true;
-            form.DocumentVerdict = ValidationRequest::Verdict::Valid;
         } else {
             if (!errorCode.IsEmpty() && xsd::code::IsDocumentFault(errorCode.ToInteger()))
-                form.DocumentVerdict = ValidationRequest::Verdict::Invalid;
+                form.DocumentInvalid = true;
             const std::string reason = parseError->Get("reason").Text();
             const std::string line = parseError->Get("Line").Text();
             const std::string linePos = parseError->Get("LinePos").Text();

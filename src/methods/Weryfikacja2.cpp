@@ -88,9 +88,8 @@ bool Weryfikacja2(ValidationRequest& form, XsdServices& services) {
     if (outcome.errorCode == 0) {
         view.ShowMessage(Format("Budowa pliku %s zgodna ze schemą XSD", {FileNameOf(form.Fields.JvFilenameEdit_XML)}));
         valid = true;
-        form.DocumentVerdict = ValidationRequest::Verdict::Valid;
     } else {
-        if (xsd::code::IsDocumentFault(outcome.errorCode)) form.DocumentVerdict = ValidationRequest::Verdict::Invalid;
+        if (xsd::code::IsDocumentFault(outcome.errorCode)) form.DocumentInvalid = true;
         const std::string details = Format("%s\rLine: %d, LinePos: %d, FilePos: %d\rsrcText: %s",
                                            {outcome.reason, std::int64_t{outcome.line}, std::int64_t{outcome.linepos},
                                             std::int64_t{outcome.filepos}, outcome.srcText});

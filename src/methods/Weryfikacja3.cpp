@@ -53,11 +53,10 @@ bool Weryfikacja3(ValidationRequest& form, ValidateFilePathFunction validate) {
 
         if (record.StatusCode == 0) {
             result = true;
-            form.DocumentVerdict = ValidationRequest::Verdict::Valid;
             form.View.ShowMessage(Format("Budowa pliku %s zgodna ze schemą XSD", {xmlPath}));
         } else {
             if (record.StatusCode == MWXV_INVALID || record.StatusCode == MWXV_NOT_WELL_FORMED)
-                form.DocumentVerdict = ValidationRequest::Verdict::Invalid;
+                form.DocumentInvalid = true;
             const std::string details = Format("Message: %s\rLine: %d, LinePos: %d\rSourceUri: %s",
                                                {autostring::ToUtf8(record.ErrorMessage),
                                                 std::int64_t{record.LineNumer}, std::int64_t{record.LinePosition},

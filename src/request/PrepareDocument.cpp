@@ -31,7 +31,7 @@ bool ValidationRequest::PrepareDocument() {
     try {
         XMLDocument.LoadFromFile(FileNameOf(Fields.JvFilenameEdit_XML));
     } catch (const xml::XmlLoadError& error) {
-        if (error.NotWellFormed()) DocumentVerdict = Verdict::Invalid;
+        if (error.NotWellFormed()) DocumentInvalid = true;
         View.ShowMessage(std::string("Błąd wczytania pliku XML:\r") + error.what());
         RestoreIdle();
         return false;

@@ -20,7 +20,7 @@ std::optional<bool> ValidationRequest::RunSelectedMethod() {
         method = &methods_.Weryfikacja2;
     else if (Fields.xsd_3)
         method = &methods_.Weryfikacja3;
-    DocumentVerdict = Verdict::Unknown;
+    DocumentInvalid = false;
     if (method == nullptr || !*method) return std::nullopt;
 
     try {

@@ -25,10 +25,6 @@ struct MethodTable {
 // and shows what it has to say through the view.
 class ValidationRequest {
 public:
-    // What a request found out about the document itself. The method's
-    // Boolean cannot tell a document that is not valid from a check that
-    // could not be made; a headless caller needs to.
-    enum class Verdict { Unknown, Valid, Invalid };
 
     ValidationRequest(FormState& fields, FormView& view, MethodTable methods);
 
@@ -57,9 +53,11 @@ public:
     FormState& Fields;
     FormView& View;
 
-    // Set by the preparation and the methods as they learn it; reset at
-    // the start of every request.
-    Verdict DocumentVerdict = Verdict::Unknown;
+    // True once the preparation or the method has found the document itself
+    // at fault (not well-formed, or breaking the schema). A method's false
+    // cannot tell that from a check that could not be made; a headless
+    // caller needs to. Reset at the start of every request.
+    bool DocumentInvalid = false;
 
     xml::Document XMLDocument;
     // The element whose namespace was taken; only valid within one preparation.
