@@ -27,6 +27,13 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // Modal message box with the caller's caption; flags MB_NOICON or MB_ICONERROR.
     virtual void MessageBox(const std::string& text, const std::string& caption, int flags) = 0;
+    // MessageBox that also offers `details` (the list of every error found)
+    // to open, select and copy. Empty details: exactly MessageBox.
+    virtual void MessageBoxWithDetails(const std::string& text, const std::string& caption, int flags,
+                                       const std::string& details) {
+        (void)details;
+        MessageBox(text, caption, flags);
+    }
     // An error no handler caught: shown with flags MB_ICONERROR and the
     // application title. `text` already follows the full-stop rule.
     virtual void ShowDefaultError(const std::string& text) = 0;

@@ -23,8 +23,15 @@ std::optional<bool> ValidationRequest::RunSelectedMethod() {
     DocumentInvalid = false;
     if (method == nullptr || !*method) return std::nullopt;
 
+    Control.Reset();
+    RunControl::Scope scope(&Control);
     try {
         return (*method)(*this);
+    } catch (const RunCancelled&) {
+        View.SetCursor(CR_DEFAULT);
+        RestoreIdle();
+        View.ShowMessage("Weryfikacja przerwana.");
+        return std::nullopt;
     } catch (const std::exception& error) {
         // What a method does not catch is the application's to show; the
         // button must not stay busy after it.

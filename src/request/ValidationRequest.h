@@ -5,6 +5,7 @@
 
 #include "FormState.h"
 #include "FormView.h"
+#include "runcontrol/RunControl.h"
 #include "xmldocument/XmlDocument.h"
 
 namespace zv {
@@ -32,7 +33,8 @@ public:
     void b_WalidatujClick();
 
     // The same dispatch, keeping the method's result: nullopt when no method
-    // is selected or an error escaped the method (it has been shown by then).
+    // is selected, an error escaped the method (it has been shown by then) or
+    // the run was stopped through Control ("Weryfikacja przerwana.").
     std::optional<bool> RunSelectedMethod();
 
     // Gives the button back its idle caption "Walidatuj" and enables it.
@@ -58,6 +60,11 @@ public:
     // cannot tell that from a check that could not be made; a headless
     // caller needs to. Reset at the start of every request.
     bool DocumentInvalid = false;
+
+    // Shared with the code doing the work: Cancel stops the run, the
+    // progress and the list of every error found are read from it. Reset at
+    // the start of every request (its collect-errors choice stays).
+    RunControl Control;
 
     xml::Document XMLDocument;
     // The element whose namespace was taken; only valid within one preparation.

@@ -67,6 +67,36 @@ TEST(Dispatch, ErrorEscapingAMethodGoesToTheDefaultDisplayAndTheButtonIsRestored
     EXPECT_TRUE(fields.b_Walidatuj_Enabled);
 }
 
+TEST(Dispatch, AStoppedRunRestoresCursorAndButtonAndSaysSoOnce) {
+    FormState fields;
+    test::RecordingView view(fields);
+    MethodTable methods;
+    methods.Weryfikacja2 = [](ValidationRequest& request) -> bool {
+        request.SetButtonCaption("Weryfikacja f(IXML) XML ...");
+        request.SetButtonEnabled(false);
+        request.View.SetCursor(CR_HOURGLASS);
+        EXPECT_EQ(RunControl::Current(), &request.Control);
+        request.Control.Cancel();
+        request.Control.ThrowIfCancelled();
+        return true;
+    };
+    ValidationRequest request(fields, view, methods);
+
+    EXPECT_EQ(request.RunSelectedMethod(), std::nullopt);
+
+    EXPECT_EQ(view.MessageLines(), std::vector<std::string>{"plain: Weryfikacja przerwana."});
+    EXPECT_EQ(view.Cursors(), (std::vector<int>{CR_HOURGLASS, CR_DEFAULT}));
+    EXPECT_EQ(fields.b_Walidatuj_Caption, "Walidatuj");
+    EXPECT_TRUE(fields.b_Walidatuj_Enabled);
+    EXPECT_EQ(RunControl::Current(), nullptr);
+
+    // The next request starts afresh.
+    methods.Weryfikacja2 = [](ValidationRequest& next) { return !next.Control.Cancelled(); };
+    ValidationRequest again(fields, view, methods);
+    again.Control.Cancel();
+    EXPECT_EQ(again.RunSelectedMethod(), std::optional<bool>(true));
+}
+
 TEST(Dispatch, MethodResultIsPassedBackToTheHeadlessCaller) {
     FormState fields;
     test::RecordingView view(fields);

@@ -26,6 +26,12 @@ void RecordingView::MessageBox(const std::string& text, const std::string& capti
     calls_.push_back(call);
 }
 
+void RecordingView::MessageBoxWithDetails(const std::string& text, const std::string& caption, int flags,
+                                         const std::string& details) {
+    MessageBox(text, caption, flags);
+    calls_.back().details = details;
+}
+
 void RecordingView::ShowDefaultError(const std::string& text) {
     ViewCall call = Make("error");
     call.text = text;

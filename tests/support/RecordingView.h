@@ -17,6 +17,7 @@ struct ViewCall {
     std::string caption;
     int flags = 0;
     int cursor = 0;
+    std::string details;  // the error list a box offers, if any
     std::string buttonCaption;
     bool buttonEnabled = true;
 
@@ -32,6 +33,8 @@ public:
 
     void ShowMessage(const std::string& text) override;
     void MessageBox(const std::string& text, const std::string& caption, int flags) override;
+    void MessageBoxWithDetails(const std::string& text, const std::string& caption, int flags,
+                               const std::string& details) override;
     void ShowDefaultError(const std::string& text) override;
     void ButtonChanged(const std::string& caption, bool enabled) override;
     void Repaint() override;
