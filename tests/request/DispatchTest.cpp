@@ -84,7 +84,7 @@ TEST(Dispatch, AStoppedRunRestoresCursorAndButtonAndSaysSoOnce) {
 
     EXPECT_EQ(request.RunSelectedMethod(), std::nullopt);
 
-    EXPECT_EQ(view.MessageLines(), std::vector<std::string>{"plain: Weryfikacja przerwana."});
+    EXPECT_EQ(view.MessageLines(), std::vector<std::string>{"plain: Weryfikacja przerwana. @Walidatuj"});
     EXPECT_EQ(view.Cursors(), (std::vector<int>{CR_HOURGLASS, CR_DEFAULT}));
     EXPECT_EQ(fields.b_Walidatuj_Caption, "Walidatuj");
     EXPECT_TRUE(fields.b_Walidatuj_Enabled);
