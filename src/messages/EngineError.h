@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+namespace zv::messages {
+
+// What an engine reported, as values: the code and the values it filled in,
+// and where in the document it belongs. The engine's own text is kept for
+// the codes that have no translation.
+struct EngineError {
+    enum class Engine { Libxml2, XercesValidity, XercesParser };
+    Engine engine = Engine::Libxml2;
+    int domain = 0;  // libxml2's xmlErrorDomain; unused for Xerces
+    int code = 0;    // libxml2's xmlParserErrors, or Xerces' XMLValid::Codes / XMLErrs::Codes
+    std::string str1, str2, str3, str4;  // the values the engine put into its message, UTF-8
+    int int1 = 0;
+    std::string message;  // the engine's own text, UTF-8, without a trailing line break
+    std::string element;  // the element as the document writes it ("tns:K_19"); empty when none applies
+    std::string path;     // "/tns:JPK/tns:SprzedazWiersz[12345]/tns:K_19"; empty when none applies
+};
+
+}  // namespace zv::messages

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+#include "EngineError.h"
+
+namespace zv::messages {
+
+// The reason a person reads for an engine's error: Polish, built from the
+// code and its values, naming the element as the document writes it and its
+// path where one applies. An error without a translation keeps the engine's
+// own text (never a blank).
+std::string ReasonFor(const EngineError& error);
+
+}  // namespace zv::messages
