@@ -43,7 +43,8 @@ enum {
     MWXV_CANNOT_READ = -2,     /* the XML file cannot be read */
     MWXV_SCHEMA_ERROR = -3,    /* the schema cannot be fetched, read or compiled */
     MWXV_SCHEMA_TOO_LARGE = -4,/* compiling the schema ran out of its time or memory budget */
-    MWXV_INTERNAL_ERROR = -5   /* out of memory or an unexpected failure */
+    MWXV_INTERNAL_ERROR = -5,  /* out of memory or an unexpected failure */
+    MWXV_CANCELLED = -6        /* the caller asked the check to stop */
 };
 
 /* The verdict of one call. Fields in this order; on 32-bit Windows 4 bytes
@@ -98,6 +99,31 @@ typedef struct TValidationLimits {
 /* ValidateFilePath with an explicit budget (`limits` may be null). */
 MWXV_API int32_t MWXV_CALL ValidateFilePathWithLimits(const zvChar16* xmlPath, const zvChar16* schemaPath,
                                                       TValidationResult* result, const TValidationLimits* limits);
+
+/* What a caller may follow and steer while one check runs. Every member may
+ * be null. Callbacks run on the calling thread, texts are UTF-8 and live
+ * only during the callback. */
+typedef struct TValidationControl {
+    uint32_t Size;                   /* sizeof(TValidationControl), for later growth */
+    const volatile int32_t* Cancel;  /* non-zero: stop at the next read or network wait, MWXV_CANCELLED */
+    void* Context;                   /* handed to every callback */
+    /* The XML file's bytes read so far and its size (0 when unknown). */
+    void (*Progress)(void* context, uint64_t bytesRead, uint64_t bytesTotal);
+    /* A schema document was read: its address and where it came from
+     * ("catalog", "shipped", "cache", "network" or "file"). */
+    void (*SchemaRead)(void* context, const char* address, const char* from);
+    /* Set: the check goes on after the first validity error and reports
+     * every error here, in document order; the result record still holds
+     * the first. path is the element's path ("/tns:JPK/tns:K_1[2]"), or "". */
+    void (*Error)(void* context, int64_t line, int64_t column, int64_t offset, const char* path,
+                  const char* reason);
+} TValidationControl;
+
+/* ValidateFilePathWithLimits that the caller can stop and follow
+ * (`limits` and `control` may be null). */
+MWXV_API int32_t MWXV_CALL ValidateFilePathControlled(const zvChar16* xmlPath, const zvChar16* schemaPath,
+                                                      TValidationResult* result, const TValidationLimits* limits,
+                                                      const TValidationControl* control);
 
 #ifdef __cplusplus
 }  /* extern "C" */

@@ -2,6 +2,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "ErrorList.h"
 
@@ -76,6 +79,15 @@ public:
     ErrorList& Errors() noexcept { return errors_; }
     const ErrorList& Errors() const noexcept { return errors_; }
 
+    // Told of every schema document the request reads: its address and
+    // where it came from ("catalog", "shipped", "cache", "network" or
+    // "file"). Set by the owner before the run; called on the working thread.
+    using SchemaSink = std::function<void(const std::string& address, const std::string& from)>;
+    void SetSchemaSink(SchemaSink sink) { schemaSink_ = std::move(sink); }
+    void SchemaRead(const std::string& address, const std::string& from) const {
+        if (schemaSink_) schemaSink_(address, from);
+    }
+
     // The control of the request running on this thread, or null (a
     // validator used on its own, as in its unit tests).
     static RunControl* Current() noexcept { return current_; }
@@ -102,6 +114,7 @@ private:
     static Clock::time_point ToTime(Clock::rep count) noexcept { return Clock::time_point(Clock::duration(count)); }
     std::atomic<Clock::rep> deadline_{kUnset};
     ErrorList errors_;
+    SchemaSink schemaSink_;
     static inline thread_local RunControl* current_ = nullptr;
 };
 
