@@ -1,7 +1,21 @@
 #pragma once
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace zv::files {
 
@@ -11,13 +25,73 @@ namespace zv::files {
 
 inline std::filesystem::path PathFromUtf8(const std::string& utf8Path) { return std::filesystem::u8path(utf8Path); }
 
-// Opens a file for reading in binary mode; nullptr (errno set) when it cannot.
+// errno after OpenForReading refused a named pipe, a device or a socket.
+// Reading one may wait forever for a writer (or never end), so only regular
+// files are read. The value lies outside the range the system uses.
+inline constexpr int kNotARegularFile = 0x7A5601;
+
+// Opens a regular file for reading in binary mode; nullptr (errno set) when
+// it cannot. A folder gives EISDIR, a named pipe, device or socket
+// kNotARegularFile, at once: the open itself never waits.
 inline std::FILE* OpenForReading(const std::string& utf8Path) {
 #ifdef _WIN32
-    return _wfopen(PathFromUtf8(utf8Path).c_str(), L"rb");
+    std::FILE* file = _wfopen(PathFromUtf8(utf8Path).c_str(), L"rb");
+    if (file == nullptr) return nullptr;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        errno = kNotARegularFile;
+        return nullptr;
+    }
+    return file;
 #else
-    return std::fopen(utf8Path.c_str(), "rb");
+    // Without O_NONBLOCK the open of a named pipe waits for a writer.
+    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    int refusal = 0;
+    if (::fstat(fd, &info) != 0) {
+        refusal = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        refusal = EISDIR;
+    } else if (!S_ISREG(info.st_mode)) {
+        refusal = kNotARegularFile;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) refusal = errno;
+    }
+    if (refusal == 0) {
+        if (std::FILE* file = ::fdopen(fd, "rb")) return file;
+        refusal = errno;
+    }
+    ::close(fd);
+    errno = refusal;
+    return nullptr;
 #endif
 }
+
+// What the entry at utf8Path is, for a refusal with kNotARegularFile: "potok
+// nazwany (FIFO)", "urządzenie", "gniazdo", or a general phrase.
+inline std::string SpecialFileKind(const std::string& utf8Path) {
+#ifndef _WIN32
+    struct stat info {};
+    if (::stat(utf8Path.c_str(), &info) == 0) {
+        if (S_ISFIFO(info.st_mode)) return "potok nazwany (FIFO)";
+        if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "urządzenie";
+        if (S_ISSOCK(info.st_mode)) return "gniazdo";
+    }
+#else
+    (void)utf8Path;
+#endif
+    return "potok, urządzenie lub gniazdo";
+}
+
+// The message for a refusal with kNotARegularFile; it names the entry as
+// `shown` (a file: address, say), its path by default.
+inline std::string NotARegularFileText(const std::string& utf8Path, const std::string& shown) {
+    return "\"" + shown + "\" to nie zwykły plik, lecz " + SpecialFileKind(utf8Path) +
+           ": czytane są tylko zwykłe pliki.";
+}
+inline std::string NotARegularFileText(const std::string& utf8Path) { return NotARegularFileText(utf8Path, utf8Path); }
 
 }  // namespace zv::files

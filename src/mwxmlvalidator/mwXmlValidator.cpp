@@ -77,7 +77,11 @@ void RequireReadableFile(const std::string& path, std::int32_t status, const cha
     std::FILE* file = OpenForReading(path);
     if (file == nullptr) {
         const int reason = errno;
-        Fail(status, std::string("Nie można odczytać: ") + what + " " + Quoted(path) + ": " + std::strerror(reason),
+        Fail(status,
+             std::string("Nie można odczytać: ") + what + " " + Quoted(path) + ": " +
+                 (reason == zv::files::kNotARegularFile ? "to nie zwykły plik, lecz " + zv::files::SpecialFileKind(path) +
+                                                              " (czytane są tylko zwykłe pliki)"
+                                                        : std::string(std::strerror(reason))),
              SourceUriOf(path));
     }
     std::fclose(file);

@@ -12,6 +12,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlIO.h>
 
+#include "RegularFileInput.h"
 #include "XsdValidator.h"
 
 namespace zv::xsd::detail {
@@ -240,7 +241,7 @@ void InitLibxml() {
         // Only local files and our own http/https input: libxml2's HTTP and
         // FTP clients (plain text, no TLS) and its gzip reader are dropped.
         xmlCleanupInputCallbacks();
-        xmlRegisterInputCallbacks(xmlFileMatch, xmlFileOpen, xmlFileRead, xmlFileClose);
+        xmlRegisterInputCallbacks(xmlFileMatch, &detail::RegularFileOpen, xmlFileRead, xmlFileClose);
         xmlRegisterInputCallbacks(&detail::HttpMatch, &detail::HttpOpen, &detail::HttpRead, &detail::HttpClose);
         xmlSetExternalEntityLoader(&detail::EntityLoader);
         // Nothing reaches stdout or stderr, on this thread or any later one.

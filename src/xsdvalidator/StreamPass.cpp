@@ -333,7 +333,8 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     if (raw == nullptr) {
         const int err = errno;
         result.error.errorCode = code::FileNotFound;
-        result.error.reason = "Cannot open the file '" + path + "': " + std::strerror(err);
+        result.error.reason = err == files::kNotARegularFile ? files::NotARegularFileText(filePath, path)
+                                                             : "Cannot open the file '" + path + "': " + std::strerror(err);
         result.wellFormedKnown = true;
         return result;
     }

@@ -12,6 +12,7 @@
 
 #include "LibxmlSetup.h"
 #include "StreamPass.h"
+#include "files/Utf8File.h"
 
 namespace zv::xsd {
 
@@ -73,6 +74,9 @@ void CheckLocation(const std::string& location) {
         }
         if (std::filesystem::is_directory(path, ec)) {
             throw XsdError(code::FileNotFound, "Cannot read the schema " + Quoted(location) + ": it is a folder");
+        }
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            throw XsdError(code::FileNotFound, files::NotARegularFileText(path, location));
         }
         break;
     }
