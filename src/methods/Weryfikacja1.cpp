@@ -43,7 +43,7 @@ bool Weryfikacja1(ValidationRequest& form, const automation::Registry& registry)
         // Not guarded: a failure goes to the default error display.
         XSDL->Put("validateOnLoad", true);
         try {
-            XSDL->Call("add", {fields.ed_NameSpace, fields.fn_ShematXSD});
+            XSDL->Call("add", {fields.ed_NameSpace, form.SchemaLocation()});
         } catch (...) {
             // The button is given back first; the failure itself is the
             // default error display's to show.

@@ -68,7 +68,7 @@ bool Weryfikacja2(ValidationRequest& form, XsdServices& services) {
         view.SetCursor(CR_HOURGLASS);
         cache = services.CreateSchemaCache();
         if (!cache) throw std::runtime_error("the schema cache could not be created");
-        cache->add(form.Fields.ed_NameSpace, form.Fields.fn_ShematXSD);
+        cache->add(form.Fields.ed_NameSpace, form.SchemaLocation());
         document->setSchemas(cache);
         outcome = document->validate();
         view.SetCursor(CR_DEFAULT);

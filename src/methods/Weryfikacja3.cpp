@@ -44,7 +44,7 @@ bool Weryfikacja3(ValidationRequest& form, ValidateFilePathFunction validate) {
     OwnedResult owned;
     TValidationResult& record = owned.record;
     try {
-        const std::string schemaPath = FileNameOf(form.Fields.fn_ShematXSD);
+        const std::string schemaPath = FileNameOf(form.SchemaLocation());
         const std::string xmlPath = FileNameOf(form.Fields.JvFilenameEdit_XML);
         const std::u16string schemaPath16 = autostring::ToUtf16(schemaPath);
         const std::u16string xmlPath16 = autostring::ToUtf16(xmlPath);

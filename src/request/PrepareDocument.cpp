@@ -1,6 +1,7 @@
 #include <exception>
 #include <string>
 
+#include "DocumentRelative.h"
 #include "FileNameRule.h"
 #include "FindDeclarationNode.h"
 #include "SchemaLocationTrimming.h"
@@ -28,8 +29,9 @@ bool ValidationRequest::PrepareDocument() {
 
     // The load replaces the document xsdNode pointed into.
     xsdNode = nullptr;
+    const std::string xmlFileName = FileNameOf(Fields.JvFilenameEdit_XML);
     try {
-        XMLDocument.LoadFromFile(FileNameOf(Fields.JvFilenameEdit_XML));
+        XMLDocument.LoadFromFile(xmlFileName);
     } catch (const xml::XmlLoadError& error) {
         if (error.NotWellFormed()) DocumentInvalid = true;
         View.ShowMessage(std::string("Błąd wczytania pliku XML:\r") + error.what());
@@ -54,6 +56,7 @@ bool ValidationRequest::PrepareDocument() {
 
     // Each source is consulted only while the schema field is still empty,
     // so a schema the user typed (with cbh_GetFromXML unchecked) stays.
+    const bool typedSchema = !Fields.fn_ShematXSD.empty();
     if (Fields.fn_ShematXSD.empty()) {
         const std::string reference = SchemaReference(XMLDocument);
         if (!reference.empty()) Fields.fn_ShematXSD = reference;
@@ -71,6 +74,10 @@ bool ValidationRequest::PrepareDocument() {
     }
 
     CompleteSchemaPath();
+    if (!typedSchema && !Fields.fn_ShematXSD.empty()) {
+        schemaFromDocument_ = Fields.fn_ShematXSD;
+        schemaDocumentFolder_ = FolderOf(xmlFileName);
+    }
 
     XMLDocument.Release();
     xsdNode = nullptr;  // it pointed into the released document
@@ -78,6 +85,11 @@ bool ValidationRequest::PrepareDocument() {
     View.Repaint();
     View.ProcessMessages();
     return true;
+}
+
+std::string ValidationRequest::SchemaLocation() const {
+    if (schemaFromDocument_.empty() || Fields.fn_ShematXSD != schemaFromDocument_) return Fields.fn_ShematXSD;
+    return ResolvedAgainst(Fields.fn_ShematXSD, schemaDocumentFolder_);
 }
 
 void ValidationRequest::CompleteSchemaPath() {

@@ -48,6 +48,13 @@ public:
     // Appends "schemat.xsd" to the schema field when it names no ".xsd" file.
     void CompleteSchemaPath();
 
+    // The schema location a method hands to its validator: the schema
+    // field's text, except that a relative path the preparation took from
+    // the document (its schema reference or attributes) is the document's
+    // own and lies under the document's folder. A relative path the user
+    // typed is left to the working folder. Messages show the field's text.
+    std::string SchemaLocation() const;
+
     // The busy caption of a method; the enabled state stays as it is.
     void SetButtonCaption(const std::string& caption);
     void SetButtonEnabled(bool enabled);
@@ -72,6 +79,12 @@ public:
 
 private:
     MethodTable methods_;
+
+    // The schema field's text as the preparation last took it from a
+    // document, and that document's folder. Kept while the field still
+    // holds that text, so a later run with the fields kept reads it alike.
+    std::string schemaFromDocument_;
+    std::string schemaDocumentFolder_;
 };
 
 }  // namespace zv
