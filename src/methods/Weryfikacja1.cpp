@@ -12,6 +12,12 @@ namespace zv {
 using automation::ObjectRef;
 using automation::Variant;
 
+namespace {
+const char* const kNoSchemaGiven =
+    "Nie podano schematu XSD: pole schematu jest puste i dokument nie wskazuje schematu, "
+    "więc plik nie został sprawdzony ze schemą.";
+}  // namespace
+
 std::string MsxmlVersion() { return "6.0"; }
 
 bool Weryfikacja1(ValidationRequest& form) { return Weryfikacja1(form, automation::DefaultRegistry()); }
@@ -91,7 +97,13 @@ bool Weryfikacja1(ValidationRequest& form, const automation::Registry& registry)
         const ObjectRef parseError = XML->Get("parseError").ToObject();
         const Variant errorCode = parseError->Get("ErrorCode");
         // An empty code is no evidence of a valid document.
-        if (!errorCode.IsEmpty() && errorCode.ToInteger() == 0) {
+        if (!errorCode.IsEmpty() && errorCode.ToInteger() == 0 && !schemaCacheCreated) {
+            // With the schema field empty the document names no schema
+            // either (the preparation would have put it there): the load
+            // found the file well-formed and checked it against nothing.
+            view.MessageBox(kNoSchemaGiven,
+                            Format("Błąd \"XML.load(%s);\"", {FileNameOf(fields.JvFilenameEdit_XML)}), MB_NOICON);
+        } else if (!errorCode.IsEmpty() && errorCode.ToInteger() == 0) {
             view.ShowMessage("Plik XML zgodny ze schemą xsd");
             result = true;
         } else {

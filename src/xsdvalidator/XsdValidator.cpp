@@ -85,9 +85,82 @@ void CheckLocation(const std::string& location) {
     }
 }
 
+// What a local file starts with: its first element, read without building
+// the document and never past kPeekLimit bytes, so a big file that is no
+// schema costs next to nothing.
+constexpr std::size_t kPeekLimit = 1024 * 1024;
+
+struct FirstElement {
+    enum class Found { Element, None, PastLimit } found = Found::None;
+    std::string localName;
+    std::string namespaceUri;
+
+    bool IsSchema() const { return found == Found::Element && localName == "schema" && namespaceUri == kXsdNamespace; }
+};
+
+struct PeekInput {
+    std::FILE* file = nullptr;
+    std::size_t read = 0;
+    bool pastLimit = false;
+
+    static int Read(void* context, char* buffer, int len) {
+        auto* input = static_cast<PeekInput*>(context);
+        if (input->read >= kPeekLimit) {
+            input->pastLimit = true;
+            return -1;
+        }
+        const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(len), input->file);
+        input->read += n;
+        return n == 0 && std::ferror(input->file) ? -1 : static_cast<int>(n);
+    }
+    static int Close(void*) { return 0; }
+};
+
+FirstElement PeekFirstElement(const std::string& localPath) {
+    FirstElement first;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(files::OpenForReading(localPath), &std::fclose);
+    if (!file) return first;
+    PeekInput input{file.get()};
+    ErrorCollector silence;
+    detail::ExternalsPolicy noExternals(false);
+    const std::string url = detail::AbsoluteLocation(localPath);
+    std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
+        xmlReaderForIO(&PeekInput::Read, &PeekInput::Close, &input, url.c_str(), nullptr, XML_PARSE_NONET),
+        &xmlFreeTextReader);
+    if (!reader) return first;
+    while (xmlTextReaderRead(reader.get()) == 1) {
+        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT) continue;
+        first.found = FirstElement::Found::Element;
+        if (const xmlChar* name = xmlTextReaderConstLocalName(reader.get()))
+            first.localName = reinterpret_cast<const char*>(name);
+        if (const xmlChar* uri = xmlTextReaderConstNamespaceUri(reader.get()))
+            first.namespaceUri = reinterpret_cast<const char*>(uri);
+        return first;
+    }
+    if (input.pastLimit) first.found = FirstElement::Found::PastLimit;
+    return first;
+}
+
+bool IsLocal(const std::string& location) {
+    const LocationKind kind = ClassifyLocation(location);
+    return kind == LocationKind::LocalPath || kind == LocationKind::FileUrl;
+}
+
 // Reads a schema document and checks that it is a schema for namespaceUri.
 DocPtr ReadSchemaDocument(const std::string& namespaceUri, const std::string& location) {
     CheckLocation(location);
+    if (IsLocal(location)) {
+        // A file that does not start as a schema is refused before it is read.
+        const FirstElement first = PeekFirstElement(detail::LocalPathOf(location));
+        if (first.found == FirstElement::Found::PastLimit) {
+            throw XsdError(code::NotASchema, Quoted(location) + " is not an XML schema: no element in its first " +
+                                                 std::to_string(kPeekLimit / 1024) + " KiB");
+        }
+        if (first.found == FirstElement::Found::Element && !first.IsSchema()) {
+            throw XsdError(code::NotASchema, Quoted(location) + " is not an XML schema: its document element is " +
+                                                 Quoted(first.localName) + ", not xs:schema");
+        }
+    }
     const std::string absolute = detail::AbsoluteLocation(location);
     ErrorCollector errors;
     FetchLog::Clear();
@@ -212,6 +285,20 @@ std::vector<SchemaSource> ReadSchemaHints(const std::string& path) {
     return hints;
 }
 
+// A schema hint names a schema and nothing else: a local file the document
+// names that does not start as one is refused at its first element, without
+// saying what the file holds.
+void RequireSchemaHint(const std::string& location) {
+    if (!IsLocal(location)) return;
+    // One that cannot be opened or parsed is reported as the schema itself.
+    const FirstElement first = PeekFirstElement(detail::LocalPathOf(location));
+    if (first.found == FirstElement::Found::None || first.IsSchema()) return;
+    throw XsdError(code::NotASchema, "Plik \"" + location +
+                                         "\", wskazany w dokumencie jako schemat (xsi:schemaLocation lub "
+                                         "xsi:noNamespaceSchemaLocation), nie jest schematem XSD: nie zaczyna się "
+                                         "elementem xs:schema. Nie został wczytany.");
+}
+
 }  // namespace
 
 struct SchemaCache::Impl {
@@ -324,6 +411,12 @@ struct Document::Impl {
         bool extra = false;
         for (const SchemaSource& hint : ReadSchemaHints(path)) {
             if (target.namespaces.count(hint.namespaceUri) != 0) continue;
+            try {
+                RequireSchemaHint(hint.location);
+            } catch (const XsdError& e) {
+                target.failure = ParseError{e.code(), e.what(), "", 0, 0, 0, path};
+                return target;
+            }
             try {
                 ReadSchemaDocument(hint.namespaceUri, hint.location);
             } catch (const XsdError& e) {
