@@ -2,7 +2,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,10 +28,12 @@ std::string Quoted(const std::string& arg) {
     return quoted + "'";
 }
 
-// Runs the command-line front end and collects what it printed.
-Outcome RunCli(const std::vector<std::string>& args) {
+// Runs the command-line front end (in `folder` when given) and collects
+// what it printed. A run that hangs is stopped after a minute and fails.
+Outcome RunCliIn(const std::string& folder, const std::vector<std::string>& args) {
     const std::string errFile = ::testing::TempDir() + "zv-cli-stderr-" + std::to_string(getpid()) + ".txt";
-    std::string command = Quoted(ZV_CLI);
+    std::string command = folder.empty() ? std::string() : "cd " + Quoted(folder) + " && ";
+    command += "timeout 60 " + Quoted(ZV_CLI);
     for (const auto& arg : args) command += " " + Quoted(arg);
     command += " 2>" + Quoted(errFile);
     Outcome outcome;
@@ -45,6 +50,12 @@ Outcome RunCli(const std::vector<std::string>& args) {
     outcome.err = text.str();
     return outcome;
 }
+
+Outcome RunCli(const std::vector<std::string>& args) { return RunCliIn("", args); }
+
+const char* const Methods[] = {"IXMLDOM", "MSXML6", "Validate.dll"};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(Cli, PrepareOnlyPrintsTheFilledFields) {
     const std::string file = Data + "jpk-tns-prefix/document.xml";
@@ -132,6 +143,145 @@ TEST(Cli, WrongCommandLinesShowTheUsageAndExitWithTwo) {
         EXPECT_EQ(outcome.out, "");
         EXPECT_NE(outcome.err.find("usage: zvsondrex-cli"), std::string::npos);
     }
+}
+
+// A relative schema reference in a document names a file beside the
+// document, wherever the program is started; a relative path the user types
+// counts from the working folder. The field shows the text as written.
+TEST(Cli, RelativeSchemaReferenceFromTheDocumentIsLookedUpInTheDocumentsFolder) {
+    const std::string relative = Data + "relative-schema-reference";
+    struct Case {
+        const char* name;
+        std::string folder;  // the working folder
+        std::vector<std::string> args;
+        int status;
+        std::string schemaField;
+    };
+    const Case cases[] = {
+        {"sample from the root folder", "/", {Samples + "/deklaracja.xml"}, 0, "deklaracja.xsd"},
+        {"schemaLocation up and down", ::testing::TempDir(), {relative + "/dokumenty/schema-location.xml"}, 0,
+         "../xsd/deklaracja.xsd"},
+        {"noNamespaceSchemaLocation, document named relatively", Data,
+         {"relative-schema-reference/dokumenty/no-namespace.xml"}, 0, "../xsd/bez-przestrzeni.xsd"},
+        {"DOCTYPE system identifier", "/", {relative + "/dokumenty/doctype.xml"}, 0, "../xsd/deklaracja.xsd"},
+        // The schema found is the one used: a wrong amount is caught.
+        {"invalid document", "/", {relative + "/dokumenty/invalid.xml"}, 1, "../xsd/deklaracja.xsd"},
+        {"typed path from the working folder", relative,
+         {"--keep-fields", "--schema", "xsd/deklaracja.xsd", "dokumenty/schema-location.xml"}, 0, "xsd/deklaracja.xsd"},
+        {"typed path is not taken from the document's folder", relative,
+         {"--keep-fields", "--schema", "../xsd/deklaracja.xsd", "dokumenty/schema-location.xml"}, 2,
+         "../xsd/deklaracja.xsd"},
+    };
+    for (const Case& c : cases) {
+        for (const char* method : Methods) {
+            SCOPED_TRACE(std::string(c.name) + " / " + method);
+            std::vector<std::string> args = {"--method", method};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const Outcome outcome = RunCliIn(c.folder, args);
+            EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+            EXPECT_TRUE(Contains(outcome.out, "\nfn_ShematXSD: " + c.schemaField + "\n")) << outcome.out;
+        }
+    }
+}
+
+// No namespace, no schema reference, an empty schema field: no method calls
+// the file valid, each says that no schema was given.
+TEST(Cli, NoSchemaAtAllIsNoVerdictWithEveryMethod) {
+    const std::string file = Data + "no-namespace/document.xml";
+    for (const char* method : Methods) {
+        SCOPED_TRACE(method);
+        const Outcome outcome = RunCli({"--json", "--method", method, file});
+        EXPECT_EQ(outcome.status, 2) << outcome.out;
+        EXPECT_TRUE(Contains(outcome.out, "},\"result\":false}\n")) << outcome.out;
+        EXPECT_FALSE(Contains(outcome.out, "zgodn")) << outcome.out;
+    }
+    const Outcome msxml6 = RunCli({"--json", "--method", "MSXML6", file});
+    EXPECT_EQ(msxml6.out,
+              "{\"message\":\"box\",\"caption\":\"Błąd \\\"XML.load(" + file +
+                  ");\\\"\",\"flags\":0,\"text\":\"Nie podano schematu XSD: pole schematu jest puste i dokument nie "
+                  "wskazuje schematu, więc plik nie został sprawdzony ze schemą.\"}\n"
+                  "{\"fields\":{\"JvFilenameEdit_XML\":\"" + file +
+                  "\",\"ed_NameSpace\":\"\",\"fn_ShematXSD\":\"\"},\"result\":false}\n");
+}
+
+// A named pipe or a device never holds up a run: it is refused at once, as
+// the document, as the schema, and as a schema that the schema includes.
+TEST(Cli, NamedPipesAndDevicesAreRefusedAtOnce) {
+    const std::string folder = ::testing::TempDir() + "zv-cli-fifo-" + std::to_string(getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string fifoXml = folder + "/potok.xml";
+    const std::string fifoXsd = folder + "/potok.xsd";
+    ASSERT_EQ(mkfifo(fifoXml.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(fifoXsd.c_str(), 0600), 0);
+    const std::string including = folder + "/dolacza-potok.xsd";
+    std::ofstream(including) << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                                "targetNamespace=\"http://zvsondrex.example/wzor/deklaracja/1/\">"
+                                "<xs:include schemaLocation=\"potok.xsd\"/></xs:schema>";
+    const std::string sample = Samples + "/deklaracja.xml";
+    const std::string schema = Samples + "/deklaracja.xsd";
+    const std::string pipe = "to nie zwykły plik, lecz potok nazwany (FIFO)";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string schema;
+        std::string said;
+        bool allMethods;
+    };
+    const Case cases[] = {
+        {"document", fifoXml, schema, pipe, true},
+        {"schema", sample, fifoXsd, pipe, true},
+        {"device as document", "/dev/null", schema, "to nie zwykły plik, lecz urządzenie", true},
+        // The validator library reads includes through its own engine.
+        {"included schema", sample, including, pipe, false},
+    };
+    for (const Case& c : cases) {
+        for (const char* method : Methods) {
+            if (!c.allMethods && std::string(method) == "Validate.dll") continue;
+            SCOPED_TRACE(std::string(c.name) + " / " + method);
+            const Outcome outcome = RunCli({"--method", method, "--keep-fields", "--schema", c.schema, c.file});
+            EXPECT_EQ(outcome.status, 2) << outcome.out << outcome.err;
+            EXPECT_TRUE(Contains(outcome.out, c.said)) << outcome.out;
+        }
+    }
+    // The preparation's own reader says it first, before any method runs.
+    const Outcome prepared = RunCli({"--prepare-only", fifoXml});
+    EXPECT_EQ(prepared.out, "[plain message] zvSondrex\nBłąd wczytania pliku XML:\n\"" + fifoXml +
+                                "\" to nie zwykły plik, lecz potok nazwany (FIFO): czytane są tylko zwykłe pliki.\n"
+                                "Line: 0\n\n\nJvFilenameEdit_XML: " + fifoXml + "\ned_NameSpace: \nfn_ShematXSD: \n");
+    std::filesystem::remove_all(folder);
+}
+
+// A schema hint names a schema: a big local file that is no schema is
+// refused at its first element, and the message names the hint, not what
+// the file holds.
+TEST(Cli, SchemaHintThatIsNoSchemaIsRefusedWithoutReadingIt) {
+    const std::string folder = ::testing::TempDir() + "zv-cli-hint-" + std::to_string(getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream big(folder + "/duzy.xml");
+        big << "<?xml version=\"1.0\"?>\n<TajnyRejestr xmlns=\"urn:zv:inny\">\n";
+        for (int i = 0; i < 100000; ++i) big << "  <Pozycja numer=\"" << i << "\">poufna treść</Pozycja>\n";
+        big << "</TajnyRejestr>\n";
+    }
+    const std::string schema = Data + "relative-schema-reference/xsd/deklaracja.xsd";
+    const std::string document = folder + "/deklaracja.xml";
+    std::ofstream(document) << "<?xml version=\"1.0\"?>\n"
+                               "<Deklaracja xmlns=\"urn:zv:wzgledny\" "
+                               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                               "xsi:schemaLocation=\"urn:zv:wzgledny " << schema << " urn:zv:inny duzy.xml\">"
+                               "<Kwota>1</Kwota></Deklaracja>\n";
+    ASSERT_GT(std::filesystem::file_size(folder + "/duzy.xml"), 3u * 1000 * 1000);
+
+    const Outcome outcome = RunCli({"--method", "MSXML6", "--keep-fields", "--schema", schema, document});
+    EXPECT_EQ(outcome.status, 2) << outcome.out;
+    EXPECT_TRUE(Contains(outcome.out, "Plik \"" + folder + "/duzy.xml\", wskazany w dokumencie jako schemat")) << outcome.out;
+    EXPECT_TRUE(Contains(outcome.out, "nie jest schematem XSD")) << outcome.out;
+    EXPECT_FALSE(Contains(outcome.out, "TajnyRejestr")) << outcome.out;
+    EXPECT_FALSE(Contains(outcome.out, "Pozycja")) << outcome.out;
+    EXPECT_FALSE(Contains(outcome.out, "zgodn")) << outcome.out;
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
