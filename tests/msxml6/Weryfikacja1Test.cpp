@@ -109,14 +109,16 @@ TEST_F(Weryfikacja1Test, InvalidDocumentGivesTheErrorReportCaptionedWithTheFileN
     ExpectIdleAndDefaultCursor();
 }
 
-TEST_F(Weryfikacja1Test, EmptySchemaFieldMakesNoCacheAndAWellFormedDocumentWithoutHintsIsValid) {
+// No schema in the field and none named by the document: the load checks
+// nothing, and that is no success.
+TEST_F(Weryfikacja1Test, EmptySchemaFieldMakesNoCacheAndSaysThatNoSchemaWasGiven) {
     fields.JvFilenameEdit_XML = Data("NoSchemaHintsNoNamespace.xml");
     fields.cbh_GetFromXML = true;
     fields.ed_NameSpace = "http://left.over/";
     fields.fn_ShematXSD = "left-over.xsd";
     test::ScriptedRegistry registry(automation::DefaultRegistry());
 
-    EXPECT_EQ(Run(registry.Get()), std::optional<bool>(true));
+    EXPECT_EQ(Run(registry.Get()), std::optional<bool>(false));
 
     ASSERT_EQ(fields.fn_ShematXSD, "");
     EXPECT_EQ(registry.Journal(),
@@ -125,7 +127,11 @@ TEST_F(Weryfikacja1Test, EmptySchemaFieldMakesNoCacheAndAWellFormedDocumentWitho
                                         "DOMDocument.load(" + Data("NoSchemaHintsNoNamespace.xml") + ")",
                                         "DOMDocument.parseError", "DOMParseError.ErrorCode",
                                         "release DOMDocument"}));
-    EXPECT_EQ(view.MessageLines(), std::vector<std::string>{"plain: Plik XML zgodny ze schemą xsd" + Idle});
+    EXPECT_EQ(view.MessageLines(),
+              std::vector<std::string>{"box[Błąd \"XML.load(" + Data("NoSchemaHintsNoNamespace.xml") +
+                                       ");\"]{0}: Nie podano schematu XSD: pole schematu jest puste i dokument nie "
+                                       "wskazuje schematu, więc plik nie został sprawdzony ze schemą." + Idle});
+    ExpectIdleAndDefaultCursor();
 }
 
 TEST_F(Weryfikacja1Test, MembersAreUsedInOrderAndTheLoadRunsIdleUnderTheHourglass) {

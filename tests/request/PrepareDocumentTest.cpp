@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "DocumentRelative.h"
 #include "RecordingView.h"
 #include "ValidationRequest.h"
 
@@ -181,6 +183,74 @@ TEST(PrepareDocument, EmptyFileNameFailsUntilAFileWasLoadedThenReloadsIt) {
     EXPECT_TRUE(request.PrepareDocument());
     EXPECT_EQ(fields.fn_ShematXSD, "http://jpk.mf.gov.pl/wzor/2022/02/17/02171/schemat.xsd");
     EXPECT_EQ(view.Messages().size(), 1u);
+}
+
+TEST(DocumentRelative, OnlyAPathWithoutSchemeOrRootIsRelative) {
+    struct Case {
+        const char* text;
+        bool relative;
+    };
+    const Case cases[] = {
+        {"schemat.xsd", true},          {"../xsd/schemat.xsd", true},   {"./a b/ż.xsd", true},
+        {"/srv/xsd/schemat.xsd", false}, {"http://crd.gov.pl/a.xsd", false}, {"HTTPS://x/a.xsd", false},
+        {"file:///srv/a.xsd", false},   {"file:a.xsd", false},          {"urn:zv:wzor", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsRelativeLocalPath(c.text), c.relative);
+    }
+}
+
+// What a method hands its validator: a relative reference the preparation
+// took from the document lies in the document's folder; anything the user
+// typed or changed is the field's text as it stands.
+TEST(SchemaLocation, ARelativeReferenceFromTheDocumentLiesInTheDocumentsFolder) {
+    const std::string beside =
+        std::filesystem::path(Data + "relative-schema-reference/xsd/deklaracja.xsd").lexically_normal().string();
+    struct Case {
+        const char* name;
+        std::string file;
+        bool getFromXml;
+        const char* typedSchema;
+        std::string field;
+        std::string location;
+    };
+    const Case cases[] = {
+        {"schemaLocation", Data + "relative-schema-reference/dokumenty/schema-location.xml", true, "",
+         "../xsd/deklaracja.xsd", beside},
+        {"DOCTYPE system identifier", Data + "relative-schema-reference/dokumenty/doctype.xml", true, "",
+         "../xsd/deklaracja.xsd", beside},
+        {"web address", Data + "schemalocation-one-pair/document.xml", true, "",
+         "http://crd.gov.pl/wzor/2023/12/29/13064/schemat.xsd", "http://crd.gov.pl/wzor/2023/12/29/13064/schemat.xsd"},
+        {"typed, completed", Data + "relative-schema-reference/dokumenty/schema-location.xml", false, "moje/",
+         "moje/schemat.xsd", "moje/schemat.xsd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormState fields;
+        fields.JvFilenameEdit_XML = c.file;
+        fields.cbh_GetFromXML = c.getFromXml;
+        fields.fn_ShematXSD = c.typedSchema;
+        test::RecordingView view(fields);
+        ValidationRequest request(fields, view, MethodTable{});
+        ASSERT_TRUE(request.PrepareDocument());
+        EXPECT_EQ(fields.fn_ShematXSD, c.field);
+        EXPECT_EQ(request.SchemaLocation(), c.location);
+    }
+
+    FormState fields;
+    fields.JvFilenameEdit_XML = Data + "relative-schema-reference/dokumenty/schema-location.xml";
+    test::RecordingView view(fields);
+    ValidationRequest request(fields, view, MethodTable{});
+    ASSERT_TRUE(request.PrepareDocument());
+    // The next run keeps the fields: the text is still the document's own.
+    fields.cbh_GetFromXML = false;
+    ASSERT_TRUE(request.PrepareDocument());
+    EXPECT_EQ(request.SchemaLocation(), beside);
+    // Changed by hand, it is the user's: the working folder's.
+    fields.fn_ShematXSD = "../xsd/inny.xsd";
+    EXPECT_EQ(request.SchemaLocation(), "../xsd/inny.xsd");
 }
 
 }  // namespace

@@ -333,7 +333,13 @@ TEST_F(SchemaByAddress, AFailedAddNamesTheLocationAndTheCause) {
                   "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:a\">"
                   "<xs:import namespace=\"urn:b\" schemaLocation=\"" + server_.Url("/status/404") + "\"/></xs:schema>");
     const std::string unreachable = "http://127.0.0.1:" + std::to_string(zv::test::ClosedPort()) + "/schemat.xsd";
+    // Whether a file is a schema is told from its first element, looked for
+    // in the first MiB only.
+    const std::string longProlog = ::testing::TempDir() + "zv-long-prolog.xsd";
+    std::ofstream(longProlog) << "<?xml version=\"1.0\"?>\n<!--" << std::string(1536 * 1024, 'x') << "-->\n"
+                              << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>\n";
     const AddFailure cases[] = {
+        {"no element in the first MiB", "", longProlog, code::NotASchema, {"zv-long-prolog.xsd", "first 1024 KiB"}},
         {"missing file", kDeklaracjaNs, XsdData("no-such.xsd"), code::FileNotFound, {"no-such.xsd", "no such file"}},
         {"missing file by file: URL", kDeklaracjaNs, "file://" + XsdData("no-such.xsd"), code::FileNotFound, {"no such file"}},
         {"unreachable host", kDeklaracjaNs, unreachable, code::HostUnreachable, {unreachable, "unreachable"}},
