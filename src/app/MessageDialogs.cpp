@@ -44,12 +44,15 @@ QWidget* DialogOwner(QWidget* fallback) {
     return active != nullptr ? active : fallback;
 }
 
-void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, int flags) {
+void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, int flags,
+                    const std::string& details) {
     CentredMessageBox box(owner);
     box.setWindowTitle(QString::fromStdString(caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(DisplayText(text));
     box.setIcon(flags == MB_ICONERROR ? QMessageBox::Critical : QMessageBox::NoIcon);
+    // A read-only text area behind the box's own "Show Details" button.
+    if (!details.empty()) box.setDetailedText(DisplayText(details));
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
