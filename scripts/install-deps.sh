@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   fonts-liberation x11-utils libx11-6 imagemagick desktop-file-utils
   python3
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "Form_Kartelo.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -76,10 +78,19 @@ QLabel* AutoSize(QLabel* label) {
     return label;
 }
 
+// A screen reader meets the main window as a window (a frame), not as a
+// plain area of some other window.
+QAccessibleInterface* MainWindowAccessible(const QString&, QObject* object) {
+    if (auto* window = dynamic_cast<TForm_Kartelo*>(object)) return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
 TForm_Kartelo::TForm_Kartelo(MethodTable methods, QWidget* parent)
     : QWidget(parent), request_(runFields_, *this, std::move(methods)) {
+    static const bool accessibleAsWindow = (QAccessible::installFactory(MainWindowAccessible), true);
+    (void)accessibleAsWindow;
     CreateControls();
     FormCreate();
 }
@@ -144,6 +155,10 @@ void TForm_Kartelo::CreateControls() {
     pb_Postep->hide();
     b_Przerwij = new QPushButton(QStringLiteral("P&rzerwij"), Client);
     b_Przerwij->setCursor(Qt::ArrowCursor);
+    // Never handed the focus when the busy Validate button gives it up: a
+    // second Space or Enter meant for "Walidatuj" must not stop the run.
+    // Escape and Alt+R reach it from the keyboard.
+    b_Przerwij->setFocusPolicy(Qt::NoFocus);
     b_Przerwij->hide();
     connect(b_Przerwij, &QPushButton::clicked, this, [this] { b_PrzerwijClick(); });
     stopShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -182,8 +197,8 @@ void TForm_Kartelo::SetTabOrder() {
     for (QWidget* unfocused : {static_cast<QWidget*>(Client), static_cast<QWidget*>(Panel1)})
         unfocused->setFocusPolicy(Qt::NoFocus);
     // The window's order first, then the panel's: xsd_2, xsd_1, chb_noDek, xsd_3.
-    QWidget* const order[] = {JvFilenameEdit_XML, ed_NameSpace, fn_ShematXSD, b_Walidatuj, b_Przerwij,
-                              cbh_GetFromXML,     xsd_2,        xsd_1,        chb_noDek,   xsd_3};
+    QWidget* const order[] = {JvFilenameEdit_XML, ed_NameSpace, fn_ShematXSD, b_Walidatuj, cbh_GetFromXML,
+                              xsd_2,              xsd_1,        chb_noDek,    xsd_3};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

@@ -147,6 +147,26 @@ TEST(LongRun, WindowAnswersShowsGrowingProgressAndPrzerwijOrEscapeStopsIt) {
     }
 }
 
+TEST(LongRun, PressingTheValidateKeyAgainDoesNotStopTheRun) {
+    TForm_Kartelo w{SlowMethods()};
+    ASSERT_NO_FATAL_FAILURE(ShowActive(w));
+    test::MessageBoxAnswerer user;
+    w.b_Walidatuj->setFocus();
+    QTest::keyClick(w.b_Walidatuj, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.pb_Postep->value() > 0; }));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : static_cast<QWidget*>(&w), key);
+    }
+    QTest::qWait(300);
+    EXPECT_TRUE(w.Running());
+    EXPECT_TRUE(user.seen.empty());
+    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);  // Przerwij's own letter
+    ASSERT_TRUE(WaitIdle(w));
+    ASSERT_EQ(user.seen.size(), 1u);
+    EXPECT_EQ(user.seen[0].text, QStringLiteral("Weryfikacja przerwana."));
+}
+
 TEST(LongRun, ClosingTheWindowStopsTheRunShowsNothingMoreAndWritesTheSettings) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -285,6 +305,10 @@ TEST(Accessibility, EveryFieldAndButtonHasAName) {
         {w.xsd_3, QStringLiteral("Validate.dll")},
         {w.chb_noDek, QStringLiteral("inny niż deklaracje")},
     };
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("zvKartelo (0.7)"));
     for (const auto& n : named) {
         SCOPED_TRACE(n.name.toStdString());
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(n.widget);
