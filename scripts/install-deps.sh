@@ -8,11 +8,12 @@ PACKAGES=(
   libxml2-dev libxml2-utils
   libxerces-c-dev libxerces-c-samples
   libcurl4-openssl-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core
-  fonts-liberation x11-utils libx11-6 imagemagick
+  fonts-liberation x11-utils libx11-6 imagemagick desktop-file-utils
   python3
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -1,5 +1,9 @@
 #include "Application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <exception>
 
 #include "FormView.h"
@@ -27,7 +31,24 @@ constexpr const char* UnknownErrorText = "Nieoczekiwany błąd";
 
 Application::Application(char* programName) : QApplication(ArgumentCount(), Arguments(programName)) {
     setApplicationName(QString::fromUtf8(ApplicationTitle));
+    setDesktopFileName(QStringLiteral("zvsondrex"));
     setStyle(CreateWindowStyle());
+    LoadPolishTranslations();
+}
+
+bool Application::LoadPolishTranslations() {
+    // The window speaks Polish whatever the desktop's language: so do Qt's
+    // own dialogs and standard buttons.
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    QLocale::setDefault(polish);
+    auto* translator = new QTranslator(this);
+    if (!translator->load(polish, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    installTranslator(translator);
+    return true;
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -8,11 +8,17 @@ namespace zv::app {
 // before Qt could unwind through its own code, and shown; the program goes on.
 class Application : public QApplication {
 public:
-    // Qt sees only the program's name, never its other arguments: the
-    // program reads no command line.
+    // Qt sees only the program's name, never its other arguments (the
+    // program's own one, an XML file, is main's). Qt's Polish translations
+    // are loaded.
     explicit Application(char* programName);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    // False when Qt's Polish translations are not installed; the dialogs
+    // then speak Qt's English.
+    bool LoadPolishTranslations();
 };
 
 // Shows the exception being handled by the default error display (message

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextEdit>
 
 #include "ErrorText.h"
 #include "FormView.h"
@@ -44,12 +45,20 @@ QWidget* DialogOwner(QWidget* fallback) {
     return active != nullptr ? active : fallback;
 }
 
-void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, int flags) {
+void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, int flags,
+                    const std::string& details) {
     CentredMessageBox box(owner);
     box.setWindowTitle(QString::fromStdString(caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(DisplayText(text));
     box.setIcon(flags == MB_ICONERROR ? QMessageBox::Critical : QMessageBox::NoIcon);
+    // A read-only text area behind the box's own "Show Details" button.
+    if (!details.empty()) {
+        box.setDetailedText(DisplayText(details));
+        // Selectable from the keyboard too, not only with the mouse.
+        if (auto* area = box.findChild<QTextEdit*>())
+            area->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);

@@ -16,9 +16,12 @@ QWidget* DialogOwner(QWidget* fallback);
 
 // Modal message box centred on the screen, word-wrapped, with one default
 // "OK" button that Esc also answers; flags MB_NOICON or MB_ICONERROR (the
-// error icon). Returns when it is closed. Tests answer it as a user would:
-// the box is QApplication::activeModalWidget() while it is shown.
-void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, int flags);
+// error icon). Non-empty `details` (every error found) can be opened below
+// the text, to read, select and copy. Returns when it is closed. Tests
+// answer it as a user would: the box is QApplication::activeModalWidget()
+// while it is shown.
+void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, int flags,
+                    const std::string& details = std::string());
 
 // The plain message: a message box with the application title and no icon.
 void ShowPlainMessage(QWidget* owner, const std::string& text);

@@ -3,12 +3,16 @@
 #include "Form_Kartelo.h"
 #include "WindowSettings.h"
 
-int main(int, char** argv) {
+#include <QFile>
+
+int main(int argc, char** argv) {
     zv::app::Application application(argv[0]);
     zv::TForm_Kartelo Form_Kartelo(zv::DefaultMethods());
     // Destroyed before the window: stores what the close did not, then writes the file.
     zv::app::WindowSettings settings(Form_Kartelo, zv::app::ProgramSettingsFile());
     if (!settings.Usable()) return 1;
-    Form_Kartelo.show();
+    Form_Kartelo.show();  // applies the remembered file names and options
+    // A file given by the file manager's "Open with" goes over the remembered one.
+    if (argc > 1) Form_Kartelo.OpenXmlFile(QFile::decodeName(argv[1]));
     return zv::app::Application::exec();
 }

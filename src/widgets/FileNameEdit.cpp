@@ -82,6 +82,11 @@ QString FileNameEdit::FileName() const {
 
 void FileNameEdit::SetFilter(const QString& filter) { filter_ = filter; }
 
+void FileNameEdit::SetBrowseButtonName(const QString& name) {
+    button_->setAccessibleName(name);
+    button_->setToolTip(name);
+}
+
 void FileNameEdit::SetDialogRunner(DialogRunner runner) { Runner() = std::move(runner); }
 
 bool FileNameEdit::IsValidFileName(const QString& name) {

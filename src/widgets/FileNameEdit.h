@@ -32,6 +32,8 @@ public:
     QString Filter() const { return filter_; }
 
     QToolButton* BrowseButton() const { return button_; }
+    // What a screen reader calls the browse button, and its tool tip.
+    void SetBrowseButtonName(const QString& name);
 
     // Opens the file-open dialog; a confirmed file replaces the text, and the
     // edit takes the focus back either way.

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTextEdit>
 
 namespace zv::test {
 
@@ -23,6 +24,12 @@ void MessageBoxAnswerer::Poll() {
     shown.text = box->text();
     shown.plainText = box->textFormat() == Qt::PlainText;
     shown.icon = box->icon();
+    shown.detailedText = box->detailedText();
+    if (auto* details = box->findChild<QTextEdit*>()) {
+        shown.detailsSelectable = details->isReadOnly() &&
+                                  (details->textInteractionFlags() & Qt::TextSelectableByMouse) &&
+                                  (details->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    }
     for (QAbstractButton* button : box->buttons()) shown.buttons << button->text();
     if (box->defaultButton() != nullptr) shown.defaultButton = box->defaultButton()->text();
     if (box->escapeButton() != nullptr) shown.escapeButton = box->escapeButton()->text();

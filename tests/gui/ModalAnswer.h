@@ -17,6 +17,8 @@ struct SeenBox {
     QString text;
     bool plainText = false;  // shown as written, never as markup
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString detailedText;            // the details the box offers, if any
+    bool detailsSelectable = false;  // ... in a read-only area to select and copy
     QStringList buttons;
     QString defaultButton;
     QString escapeButton;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "QtPrinters.h"
+#include "Shown.h"
 #include "CreditLine.h"
 #include "FileNameEdit.h"
 #include "Form_Kartelo.h"
@@ -21,6 +22,8 @@
 
 namespace zv {
 namespace {
+
+using test::Shown;
 
 struct Placed {
     const char* name;
@@ -78,19 +81,19 @@ TEST(MainWindow, OpensInItsDesignStateAndPlace) {
         EXPECT_EQ(p.widget->height(), p.design.height());
     }
 
-    EXPECT_EQ(w.Label1->text(), QStringLiteral("Schemat XSD"));
-    EXPECT_EQ(w.Label2->text(), QStringLiteral("Plik XML"));
-    EXPECT_EQ(w.ed_NameSpace_Label->text(), QStringLiteral("NameSpace"));
-    EXPECT_EQ(w.Label3->text(), QStringLiteral("Metoda walidacji"));
+    EXPECT_EQ(Shown(w.Label1->text()), QStringLiteral("Schemat XSD"));
+    EXPECT_EQ(Shown(w.Label2->text()), QStringLiteral("Plik XML"));
+    EXPECT_EQ(Shown(w.ed_NameSpace_Label->text()), QStringLiteral("NameSpace"));
+    EXPECT_EQ(Shown(w.Label3->text()), QStringLiteral("Metoda walidacji"));
     EXPECT_EQ(w.l_zvmirat->text(), QString::fromUtf8(CreditLine));
     EXPECT_TRUE(w.l_zvmirat->alignment() & Qt::AlignRight);
-    EXPECT_EQ(w.b_Walidatuj->text(), QStringLiteral("Walidatuj"));
+    EXPECT_EQ(Shown(w.b_Walidatuj->text()), QStringLiteral("Walidatuj"));
     EXPECT_TRUE(w.b_Walidatuj->isEnabled());
-    EXPECT_EQ(w.cbh_GetFromXML->text(), QStringLiteral("Pobierz NameSpace i Schemat XSD z pliku XML"));
-    EXPECT_EQ(w.chb_noDek->text(), QStringLiteral("inny niż deklaracje"));
-    EXPECT_EQ(w.xsd_1->text(), QStringLiteral("MSXML6"));
-    EXPECT_EQ(w.xsd_2->text(), QStringLiteral("IXMLDOM"));
-    EXPECT_EQ(w.xsd_3->text(), QStringLiteral("Validate.dll"));
+    EXPECT_EQ(Shown(w.cbh_GetFromXML->text()), QStringLiteral("Pobierz NameSpace i Schemat XSD z pliku XML"));
+    EXPECT_EQ(Shown(w.chb_noDek->text()), QStringLiteral("inny niż deklaracje"));
+    EXPECT_EQ(Shown(w.xsd_1->text()), QStringLiteral("MSXML6"));
+    EXPECT_EQ(Shown(w.xsd_2->text()), QStringLiteral("IXMLDOM"));
+    EXPECT_EQ(Shown(w.xsd_3->text()), QStringLiteral("Validate.dll"));
 
     EXPECT_TRUE(w.JvFilenameEdit_XML->text().isEmpty());
     EXPECT_TRUE(w.ed_NameSpace->text().isEmpty());
@@ -126,9 +129,9 @@ TEST(MainWindow, EveryCaptionFitsItsControl) {
     EXPECT_EQ(w.b_Walidatuj->font(), expected);
 
     for (QLabel* label : {w.Label1, w.Label2, w.ed_NameSpace_Label, w.Label3, w.l_zvmirat}) {
-        SCOPED_TRACE(label->text().toStdString());
+        SCOPED_TRACE(Shown(label->text()).toStdString());
         EXPECT_EQ(label->font(), expected);
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(Shown(label->text())), label->width());
         EXPECT_LE(label->fontMetrics().height(), label->height());
     }
     QStyle* style = w.style();
@@ -143,11 +146,11 @@ TEST(MainWindow, EveryCaptionFitsItsControl) {
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.button->text().toStdString());
         EXPECT_EQ(b.button->font(), expected);
-        EXPECT_LE(b.indicator + b.button->fontMetrics().horizontalAdvance(b.button->text()), b.button->width());
+        EXPECT_LE(b.indicator + b.button->fontMetrics().horizontalAdvance(Shown(b.button->text())), b.button->width());
     }
 }
 
-TEST(MainWindow, ResizingWidensOnlyTheRightAnchoredControlsDownToTheMinimumOuterSize) {
+TEST(MainWindow, ResizingWidensOnlyTheRightAnchoredControlsDownToASizeThatKeepsEveryControlWhole) {
     TForm_Kartelo w{MethodTable{}};
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -156,21 +159,22 @@ TEST(MainWindow, ResizingWidensOnlyTheRightAnchoredControlsDownToTheMinimumOuter
         return widget == w.b_Walidatuj || widget == w.fn_ShematXSD || widget == w.JvFilenameEdit_XML;
     };
 
+    // Window sizes inside the frame; the smallest client area is 357 x 224,
+    // the panel's right edge and the Validate button's bottom edge.
     const struct {
         const char* name;
         QSize requested;
-        QSize expectedOuter;
+        QSize expected;
     } cases[] = {
         {"wider and taller", {482, 343}, {482, 343}},
-        {"narrower and lower", {362, 200}, {362, 200}},
-        {"below the minimum", {100, 50}, {350, 184}},
+        {"narrower and lower", {372, 238}, {372, 238}},
+        {"below the minimum", {100, 50}, {369, 236}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QSize frame = w.frameGeometry().size() - w.size();
-        w.resize(c.requested - frame);
+        w.resize(c.requested);
         QCoreApplication::processEvents();
-        EXPECT_EQ(w.frameGeometry().size(), c.expectedOuter);
+        EXPECT_EQ(w.size(), c.expected);
         const int grow = w.Client->width() - 370;
         EXPECT_EQ(w.Client->geometry(), QRect(6, 6, w.width() - 12, w.height() - 12));
         for (const Placed& p : controls) {
@@ -178,6 +182,8 @@ TEST(MainWindow, ResizingWidensOnlyTheRightAnchoredControlsDownToTheMinimumOuter
             QRect expected = p.design;
             if (anchoredRight(p.widget)) expected.setWidth(p.design.width() + grow);
             EXPECT_EQ(p.widget->geometry(), expected);
+            EXPECT_TRUE(p.parent->rect().contains(p.widget->geometry()));
+            EXPECT_TRUE(w.Client->rect().contains(QRect(p.widget->mapTo(w.Client, QPoint(0, 0)), p.widget->size())));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <stdexcept>
 #include <string>
@@ -16,16 +17,22 @@
 #include "FileNameEdit.h"
 #include "Form_Kartelo.h"
 #include "ModalAnswer.h"
+#include "Shown.h"
+#include "WindowRun.h"
 
 namespace zv {
 namespace {
+
+using test::OnWindowThread;
+using test::PressAndWait;
+using test::Shown;
 
 struct ButtonState {
     QString caption;
     bool enabled = true;
 };
 
-ButtonState ButtonOf(const TForm_Kartelo& w) { return {w.b_Walidatuj->text(), w.b_Walidatuj->isEnabled()}; }
+ButtonState ButtonOf(const TForm_Kartelo& w) { return {Shown(w.b_Walidatuj->text()), w.b_Walidatuj->isEnabled()}; }
 
 void ExpectOneOkButtonCentredAndModal(const test::SeenBox& box) {
     EXPECT_TRUE(box.plainText);
@@ -51,9 +58,12 @@ TEST(ValidateButton, PressRunsTheSelectedMethodWithTheButtonBusyAndShowsItsMessa
         form.SetButtonCaption("Weryfikacja f(MsOle) XML ...");
         form.Fields.ed_NameSpace = "http://crd.gov.pl/wzor/2023/06/29/12648/";
         form.View.Repaint();
-        whileBusy = ButtonOf(*window);
-        // A second press while busy must not start a second request.
-        QTest::mouseClick(window->b_Walidatuj, Qt::LeftButton);
+        OnWindowThread(*window, [&] {
+            whileBusy = ButtonOf(*window);
+            // A second press while busy must not start a second request.
+            QTest::mouseClick(window->b_Walidatuj, Qt::LeftButton);
+            window->b_WalidatujClick();
+        });
         form.RestoreIdle();
         form.View.ShowMessage("Plik XML jest zgodny ze schematem XSD.\r\nLinia: 1\rKolumna: 2\nKoniec");
         return true;
@@ -68,7 +78,7 @@ TEST(ValidateButton, PressRunsTheSelectedMethodWithTheButtonBusyAndShowsItsMessa
     test::MessageBoxAnswerer user(Qt::Key_Escape);
     ButtonState whileShown;
     user.onShown = [&](const test::SeenBox&) { whileShown = ButtonOf(w); };
-    QTest::mouseClick(w.b_Walidatuj, Qt::LeftButton);
+    PressAndWait(w);
 
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(fileSeen, "/dane/jpk.xml");
@@ -80,35 +90,62 @@ TEST(ValidateButton, PressRunsTheSelectedMethodWithTheButtonBusyAndShowsItsMessa
     EXPECT_EQ(box.text, QStringLiteral("Plik XML jest zgodny ze schematem XSD.\nLinia: 1\nKolumna: 2\nKoniec"));
     EXPECT_EQ(box.icon, QMessageBox::NoIcon);
     ExpectOneOkButtonCentredAndModal(box);
+    // The method made the button idle before its message; the window lets
+    // it be pressed once the run's worker has ended.
     EXPECT_EQ(whileShown.caption, QStringLiteral("Walidatuj"));
-    EXPECT_TRUE(whileShown.enabled);
     EXPECT_EQ(w.ed_NameSpace->text(), QStringLiteral("http://crd.gov.pl/wzor/2023/06/29/12648/"));
-    EXPECT_EQ(w.b_Walidatuj->text(), QStringLiteral("Walidatuj"));
+    EXPECT_EQ(Shown(w.b_Walidatuj->text()), QStringLiteral("Walidatuj"));
     EXPECT_TRUE(w.b_Walidatuj->isEnabled());
 }
 
-TEST(ValidateButton, FieldsChangedWhileTheRequestLetsEventsThroughReachTheLogic) {
-    FormState seen;
+TEST(ValidateButton, WhatChangesInTheWindowDuringARunDoesNotReachTheRun) {
+    FormState before;
+    FormState after;
+    bool lockedWhileRunning = false;
     TForm_Kartelo* window = nullptr;
     MethodTable methods;
     methods.Weryfikacja2 = [&](ValidationRequest& form) {
-        QTimer::singleShot(0, window, [&] {
-            window->ed_NameSpace->setText(QStringLiteral("urn:wpisany"));
-            window->chb_noDek->setChecked(true);
+        before = form.Fields;
+        OnWindowThread(*window, [&] {
+            TForm_Kartelo& w = *window;
+            lockedWhileRunning = !w.JvFilenameEdit_XML->isEnabled() && !w.ed_NameSpace->isEnabled() &&
+                                 !w.fn_ShematXSD->isEnabled() && !w.cbh_GetFromXML->isEnabled() &&
+                                 !w.chb_noDek->isEnabled() && !w.xsd_1->isEnabled() && !w.xsd_2->isEnabled() &&
+                                 !w.xsd_3->isEnabled() && !w.JvFilenameEdit_XML->BrowseButton()->isEnabled();
+            // Typing and clicking reach nothing; even a change made behind
+            // the user's back stays out of the run.
+            QTest::keyClicks(w.ed_NameSpace, QStringLiteral("urn:wpisany"));
+            QTest::mouseClick(w.chb_noDek, Qt::LeftButton);
+            w.JvFilenameEdit_XML->setText(QStringLiteral("/inny/plik.xml"));
+            w.xsd_3->setChecked(true);
         });
-        form.View.ProcessMessages();
-        seen = form.Fields;
+        after = form.Fields;
         return false;
     };
     TForm_Kartelo w{methods};
     window = &w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::mouseClick(w.b_Walidatuj, Qt::LeftButton);
+    w.JvFilenameEdit_XML->setText(QStringLiteral("/dane/jpk.xml"));
+    w.ed_NameSpace->setText(QStringLiteral("urn:stary"));
+    PressAndWait(w);
 
-    EXPECT_EQ(seen.ed_NameSpace, "urn:wpisany");
-    EXPECT_TRUE(seen.chb_noDek);
-    EXPECT_EQ(w.ed_NameSpace->text(), QStringLiteral("urn:wpisany"));
+    EXPECT_TRUE(lockedWhileRunning);
+    EXPECT_EQ(after.JvFilenameEdit_XML, "/dane/jpk.xml");
+    EXPECT_EQ(after.ed_NameSpace, "urn:stary");
+    EXPECT_FALSE(after.chb_noDek);
+    EXPECT_TRUE(after.xsd_2);
+    EXPECT_FALSE(after.xsd_3);
+    EXPECT_EQ(before.JvFilenameEdit_XML, after.JvFilenameEdit_XML);
+    // After the run the window shows the run's fields, every control usable.
+    EXPECT_EQ(w.JvFilenameEdit_XML->text(), QStringLiteral("/dane/jpk.xml"));
+    EXPECT_EQ(w.ed_NameSpace->text(), QStringLiteral("urn:stary"));
+    EXPECT_TRUE(w.xsd_2->isChecked());
+    for (QWidget* control : {static_cast<QWidget*>(w.JvFilenameEdit_XML), static_cast<QWidget*>(w.ed_NameSpace),
+                             static_cast<QWidget*>(w.fn_ShematXSD), static_cast<QWidget*>(w.cbh_GetFromXML),
+                             static_cast<QWidget*>(w.chb_noDek), static_cast<QWidget*>(w.xsd_1),
+                             static_cast<QWidget*>(w.xsd_2), static_cast<QWidget*>(w.xsd_3)})
+        EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
 }
 
 TEST(ValidateButton, EnterOrSpaceOnTheFocusedButtonPressesIt) {
@@ -121,7 +158,9 @@ TEST(ValidateButton, EnterOrSpaceOnTheFocusedButtonPressesIt) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.b_Walidatuj->setFocus();
     QTest::keyClick(w.b_Walidatuj, Qt::Key_Return);
+    ASSERT_TRUE(test::WaitIdle(w));
     QTest::keyClick(w.b_Walidatuj, Qt::Key_Space);
+    ASSERT_TRUE(test::WaitIdle(w));
     EXPECT_EQ(runs, 2);
     // Enter in an edit presses nothing.
     QTest::keyClick(w.ed_NameSpace, Qt::Key_Return);
@@ -140,10 +179,10 @@ TEST(ValidateButton, NoSelectedMethodChangesNothing) {
     w.ShowFields();
     EXPECT_FALSE(w.xsd_1->isChecked() || w.xsd_2->isChecked() || w.xsd_3->isChecked());
     test::MessageBoxAnswerer user;
-    QTest::mouseClick(w.b_Walidatuj, Qt::LeftButton);
+    PressAndWait(w);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(user.seen.empty());
-    EXPECT_EQ(w.b_Walidatuj->text(), QStringLiteral("Walidatuj"));
+    EXPECT_EQ(Shown(w.b_Walidatuj->text()), QStringLiteral("Walidatuj"));
 }
 
 TEST(MessageDialogs, ShowTheLogicsTextsWithTheirCaptionIconAndOneOkButton) {
@@ -231,12 +270,12 @@ TEST(DefaultErrorDisplay, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         test::MessageBoxAnswerer user;
-        QTest::mouseClick(w.b_Walidatuj, Qt::LeftButton);
+        PressAndWait(w);
         ASSERT_EQ(user.seen.size(), 1u);
         EXPECT_EQ(user.seen[0].title, QStringLiteral("zvSondrex"));
         EXPECT_EQ(user.seen[0].text, c.shown);
         EXPECT_EQ(user.seen[0].icon, QMessageBox::Critical);
-        EXPECT_EQ(w.b_Walidatuj->text(), QStringLiteral("Walidatuj"));
+        EXPECT_EQ(Shown(w.b_Walidatuj->text()), QStringLiteral("Walidatuj"));
         EXPECT_TRUE(w.b_Walidatuj->isEnabled());
     }
 }
@@ -245,12 +284,17 @@ TEST(DefaultErrorDisplay, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
 // fills show in the edits, and the button is busy while it loads.
 TEST(ValidateButton, RealPreparationFillsTheWindowsFieldsFromTheDocument) {
     ButtonState whileLoading;
+    QString namespaceShown;
     bool prepared = false;
     TForm_Kartelo* window = nullptr;
     MethodTable methods;
     methods.Weryfikacja2 = [&](ValidationRequest& form) {
-        QTimer::singleShot(0, window, [&] { whileLoading = ButtonOf(*window); });
         prepared = form.PrepareDocument();
+        // Still in the run: the fields the preparation filled show already.
+        OnWindowThread(*window, [&] {
+            whileLoading = ButtonOf(*window);
+            namespaceShown = window->ed_NameSpace->text();
+        });
         if (prepared) form.RestoreIdle();
         return prepared;
     };
@@ -263,28 +307,29 @@ TEST(ValidateButton, RealPreparationFillsTheWindowsFieldsFromTheDocument) {
     w.fn_ShematXSD->setText(QStringLiteral("/stary/schemat"));
 
     test::MessageBoxAnswerer user;
-    QTest::mouseClick(w.b_Walidatuj, Qt::LeftButton);
+    PressAndWait(w);
 
     EXPECT_TRUE(prepared);
     EXPECT_TRUE(user.seen.empty());
     EXPECT_EQ(whileLoading.caption, QStringLiteral("Wczytywanie pliku XML ..."));
     EXPECT_FALSE(whileLoading.enabled);
+    EXPECT_EQ(namespaceShown, QStringLiteral("http://crd.gov.pl/wzor/2023/06/29/12648/"));
     EXPECT_EQ(w.ed_NameSpace->text(), QStringLiteral("http://crd.gov.pl/wzor/2023/06/29/12648/"));
     EXPECT_EQ(w.fn_ShematXSD->text(), QStringLiteral("http://crd.gov.pl/wzor/2023/06/29/12648/schemat.xsd"));
-    EXPECT_EQ(w.b_Walidatuj->text(), QStringLiteral("Walidatuj"));
+    EXPECT_EQ(Shown(w.b_Walidatuj->text()), QStringLiteral("Walidatuj"));
     EXPECT_TRUE(w.b_Walidatuj->isEnabled());
 
     // A file that is not there: the preparation's own message, cleared
     // fields, and the button idle again.
     w.JvFilenameEdit_XML->setText(QStringLiteral(ZV_TEST_DATA "/gui/nie-ma-takiego-pliku.xml"));
-    QTest::mouseClick(w.b_Walidatuj, Qt::LeftButton);
+    PressAndWait(w);
     EXPECT_FALSE(prepared);
     ASSERT_EQ(user.seen.size(), 1u);
     EXPECT_EQ(user.seen[0].title, QStringLiteral("zvSondrex"));
     EXPECT_TRUE(user.seen[0].text.startsWith(QStringLiteral("Błąd wczytania pliku XML:\n"))) << user.seen[0].text.toStdString();
     EXPECT_TRUE(w.ed_NameSpace->text().isEmpty());
     EXPECT_TRUE(w.fn_ShematXSD->text().isEmpty());
-    EXPECT_EQ(w.b_Walidatuj->text(), QStringLiteral("Walidatuj"));
+    EXPECT_EQ(Shown(w.b_Walidatuj->text()), QStringLiteral("Walidatuj"));
     EXPECT_TRUE(w.b_Walidatuj->isEnabled());
 }
 
