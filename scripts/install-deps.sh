@@ -10,7 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core openbox
   fonts-liberation x11-utils libx11-6 imagemagick
   python3
 )

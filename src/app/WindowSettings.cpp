@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 #include <stdexcept>
@@ -33,7 +34,13 @@ namespace {
 //   the frame.
 // - Only the place is applied: the window is moved so its frame's top-left
 //   lands on the stored left and top; it keeps its size and its state (the
-//   state is never stored).
+//   state is never stored). The place is applied at the first show, before
+//   the window is mapped, when a window manager has not yet told the
+//   frame's size: QWidget::move() would then take the frame's place for the
+//   client area's, and every run would open the window a title bar higher
+//   and a border further left. The native window is therefore given the
+//   frame's place (QWindow::setFramePosition), which the window system
+//   honours for the frame itself.
 // - Flags: 2 ("restore to maximised") when the window is minimised from a
 //   maximised state, else 0. Read back, it has no effect, since the state
 //   is not restored.
@@ -77,7 +84,12 @@ public:
     std::string Text(settings::Control control) const override { return Edit(control)->text().toStdString(); }
 
     void SetText(settings::Control control, const std::string& text) override {
-        Edit(control)->setText(QString::fromStdString(text));
+        QLineEdit* edit = Edit(control);
+        const QString value = QString::fromStdString(text);
+        // An edit takes at most its maximum length and cuts the rest without
+        // a word; a stored value is kept whole.
+        if (value.size() > edit->maxLength()) edit->setMaxLength(static_cast<int>(value.size()));
+        edit->setText(value);
     }
 
     bool Checked(settings::Control control) const override { return Button(control)->isChecked(); }
@@ -174,7 +186,13 @@ void WindowSettings::Apply() {
     WindowControls controls(window_);
     const settings::ApplyResult result =
         components_->JvFormStorage.Apply(controls, CurrentPlacement(window_), CurrentScreens());
-    if (result.Placement) window_.move(result.Placement->NormalPosition.left, result.Placement->NormalPosition.top);
+    if (result.Placement) {
+        const QPoint frame(result.Placement->NormalPosition.left, result.Placement->NormalPosition.top);
+        // The widget's own idea of its place first, so that showing it does
+        // not put the native window back; then the frame's place.
+        window_.move(frame);
+        if (QWindow* handle = window_.windowHandle()) handle->setFramePosition(frame);
+    }
     window_.ReadFields();
 }
 
