@@ -186,6 +186,57 @@ TEST_F(SettingsOwnership, NewFileInAFolderTheUserMayNotWriteIsLostQuietly) {
     EXPECT_EQ(EntriesIn(folder), 0u);
 }
 
+// What the file holds survives a run of another user that rewrites it in
+// place: its encoding, its markup and character references, a long value.
+TEST_F(SettingsOwnership, ContentSurvivesARewriteInPlaceByAnotherUser) {
+    const struct {
+        const char* fixture;
+        const char* kept;  // bytes the rewritten file still holds
+    } cases[] = {
+        {"cyrillic-windows-1251.xml", "encoding=\"windows-1251\""},
+        {"markup-and-character-references.xml", "<!-- przestrzeń nazw -->\r\n"},
+    };
+    const std::string longValue = std::string(40000, 'x');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::filesystem::path folder = ProgramFolder(0755);
+        const std::filesystem::path file = folder / "ustawienia.xml";
+        original = ReadBytes(SettingsFixture(c.fixture));
+        PlaceFile(file, 0, 0, 0666);
+        const auto readFile = [&](FormState& fields) {
+            AppXmlFileStorage storage(file);
+            if (!storage.Load().Usable()) return false;
+            FormStorage form(storage, "");
+            FormStateControls controls(fields);
+            form.Apply(controls, DesignPlacement, FullHd);
+            return true;
+        };
+        FormState expected;
+        ASSERT_TRUE(readFile(expected));
+
+        const int status = test::RunAs(user, [&] {
+            AppXmlFileStorage storage(file);
+            if (!storage.Load().Usable()) return CouldNotLoad;
+            FormState fields;
+            FormStorage form(storage, "");
+            FormStateControls controls(fields);
+            form.Apply(controls, DesignPlacement, FullHd);
+            fields.ed_NameSpace = longValue;
+            form.Store(controls, DesignPlacement, FullHd);
+            return static_cast<int>(storage.Save());
+        });
+        EXPECT_EQ(status, static_cast<int>(SaveStatus::Written));
+
+        FormState after;
+        ASSERT_TRUE(readFile(after));
+        EXPECT_EQ(after.JvFilenameEdit_XML, expected.JvFilenameEdit_XML);
+        EXPECT_EQ(after.ed_NameSpace, longValue);
+        EXPECT_NE(ReadBytes(file).find(c.kept), std::string::npos);
+        EXPECT_EQ(StatOf(file).uid, 0u);
+        std::filesystem::remove_all(folder);
+    }
+}
+
 // A symbolic link, dangling or not, stays a link; the file it points to is
 // written, and made when it is missing.
 TEST_F(SettingsOwnership, LinkStaysALinkAndItsTargetIsWritten) {
