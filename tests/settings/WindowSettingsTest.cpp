@@ -165,14 +165,18 @@ TEST(WindowSettings, MaximisedAtCloseOpensAtTheNormalPlaceNotMaximised) {
     const auto file = settings::SettingsFileIn(folder.Path());
     {
         ProgramRun first(file);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(first.window.get()));
         first.window->move(60, 40);
+        ASSERT_EQ(ShownFrame(*first.window, QPoint(60, 40)).topLeft(), QPoint(60, 40));
         first.window->showMaximized();
-        QApplication::processEvents();
+        // A window manager maximises it a little later.
+        (void)QTest::qWaitFor([&] { return first.window->frameGeometry().topLeft() != QPoint(60, 40); }, 2000);
+        ASSERT_TRUE(first.window->isMaximized());
         first.window->close();
     }
     ProgramRun second(file);
     EXPECT_FALSE(second.window->isMaximized());
-    EXPECT_EQ(second.window->pos(), QPoint(60, 40));
+    EXPECT_EQ(ShownFrame(*second.window, QPoint(60, 40)).topLeft(), QPoint(60, 40));
 }
 
 TEST(WindowSettings, PlaceOffAllScreensIsIgnoredButTheTextsAreApplied) {
