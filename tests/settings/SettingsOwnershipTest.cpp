@@ -168,6 +168,25 @@ TEST_F(SettingsOwnership, FileKeepsItsOwnerGroupAndModeAndIsWrittenOnlyWhenTheUs
     }
 }
 
+TEST_F(SettingsOwnership, FileTheUserMayNotReadStopsTheStartWithAPolishReasonAndIsLeftAlone) {
+    const std::filesystem::path folder = ProgramFolder(0777);
+    const std::filesystem::path file = folder / "ustawienia.xml";
+    PlaceFile(file, 0, 0, 0600);
+
+    const int status = test::RunAs(user, [&] {
+        AppXmlFileStorage storage(file);
+        const LoadResult result = storage.Load();
+        if (result.Status != LoadStatus::Unreadable) return 1;
+        if (result.Reason != "brak uprawnień do odczytu pliku") return 2;
+        if (LoadFailureText(file, result).find(file.string()) == std::string::npos) return 3;
+        return storage.Save() == SaveStatus::SkippedBroken ? 0 : 4;
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_EQ(StatOf(file).mode, 0600u);
+}
+
 TEST_F(SettingsOwnership, WriteInPlaceThatFailsKeepsTheOldContentWhole) {
     const std::filesystem::path folder = ProgramFolder(0755);
     const std::filesystem::path file = folder / "ustawienia.xml";
