@@ -10,7 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core openbox
   fonts-liberation x11-utils libx11-6 imagemagick desktop-file-utils
   python3
   dbus-daemon at-spi2-core python3-pyatspi

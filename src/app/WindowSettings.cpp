@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMargins>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "AppXmlFileStorage.h"
@@ -30,10 +33,17 @@ namespace {
 //   top-left is the frame's top-left, as QWidget::pos() and move() give it
 //   for a window; its size is the frame's. For a maximised or minimised
 //   window it is the rectangle it restores to: normalGeometry() widened by
-//   the frame.
+//   the frame it had in the normal state (a window manager may draw a
+//   maximised window with less of a frame, or none).
 // - Only the place is applied: the window is moved so its frame's top-left
 //   lands on the stored left and top; it keeps its size and its state (the
-//   state is never stored).
+//   state is never stored). The place is applied at the first show, before
+//   the window is mapped, when a window manager has not yet told the
+//   frame's size: QWidget::move() would then take the frame's place for the
+//   client area's, and every run would open the window a title bar higher
+//   and a border further left. The native window is therefore given the
+//   frame's place (QWindow::setFramePosition), which the window system
+//   honours for the frame itself.
 // - Flags: 2 ("restore to maximised") when the window is minimised from a
 //   maximised state, else 0. Read back, it has no effect, since the state
 //   is not restored.
@@ -54,18 +64,28 @@ settings::ScreenSetup CurrentScreens() {
     return screens;
 }
 
-settings::WindowPlacement CurrentPlacement(const QWidget& window) {
+bool IsRestored(const QWidget& window) {
+    return !(window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+// The frame's width on each side, as far as the window system has told it.
+QMargins FrameOf(const QWidget& window) {
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+// `normalFrame`: the frame the window had when last seen in the normal
+// state, if it was.
+settings::WindowPlacement CurrentPlacement(const QWidget& window, const std::optional<QMargins>& normalFrame) {
     settings::WindowPlacement placement;
     const Qt::WindowStates state = window.windowState();
     if ((state & Qt::WindowMinimized) && (state & Qt::WindowMaximized)) placement.Flags = RestoreToMaximized;
-    // The frame's width on each side, as far as the window system has told it.
-    const QRect inner = window.geometry();
-    const QRect outer = window.frameGeometry();
-    const bool restored = !(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    const QRect normal = restored || window.normalGeometry().isEmpty() ? inner : window.normalGeometry();
-    placement.NormalPosition = ToRect(normal.adjusted(outer.left() - inner.left(), outer.top() - inner.top(),
-                                                      outer.right() - inner.right(),
-                                                      outer.bottom() - inner.bottom()));
+    const bool restored = IsRestored(window);
+    const QRect normal = restored || window.normalGeometry().isEmpty() ? window.geometry() : window.normalGeometry();
+    const QMargins frame = restored || !normalFrame ? FrameOf(window) : *normalFrame;
+    placement.NormalPosition = ToRect(normal.marginsAdded(frame));
     return placement;
 }
 
@@ -77,7 +97,12 @@ public:
     std::string Text(settings::Control control) const override { return Edit(control)->text().toStdString(); }
 
     void SetText(settings::Control control, const std::string& text) override {
-        Edit(control)->setText(QString::fromStdString(text));
+        QLineEdit* edit = Edit(control);
+        const QString value = QString::fromStdString(text);
+        // An edit takes at most its maximum length and cuts the rest without
+        // a word; a stored value is kept whole.
+        if (value.size() > edit->maxLength()) edit->setMaxLength(static_cast<int>(value.size()));
+        edit->setText(value);
     }
 
     bool Checked(settings::Control control) const override { return Button(control)->isChecked(); }
@@ -125,6 +150,7 @@ struct WindowSettings::Components {
     settings::AppXmlFileStorage JvAppXMLFileStorage1;
     settings::FormStorage JvFormStorage;
     bool usable = true;
+    std::optional<QMargins> normalFrame;
 };
 
 std::filesystem::path ProgramSettingsFile() {
@@ -166,6 +192,12 @@ bool WindowSettings::eventFilter(QObject* watched, QEvent* event) {
         // place is taken before anything appears.
         if (event->type() == QEvent::Show && !components_->JvFormStorage.HasApplied()) Apply();
         if (event->type() == QEvent::Close) Store();
+        // The frame of the normal state, for when the window is closed
+        // maximised or minimised.
+        if (IsRestored(window_) && window_.isVisible() &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+             event->type() == QEvent::WindowStateChange || event->type() == QEvent::Expose))
+            components_->normalFrame = FrameOf(window_);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -173,15 +205,21 @@ bool WindowSettings::eventFilter(QObject* watched, QEvent* event) {
 void WindowSettings::Apply() {
     WindowControls controls(window_);
     const settings::ApplyResult result =
-        components_->JvFormStorage.Apply(controls, CurrentPlacement(window_), CurrentScreens());
-    if (result.Placement) window_.move(result.Placement->NormalPosition.left, result.Placement->NormalPosition.top);
+        components_->JvFormStorage.Apply(controls, CurrentPlacement(window_, components_->normalFrame), CurrentScreens());
+    if (result.Placement) {
+        const QPoint frame(result.Placement->NormalPosition.left, result.Placement->NormalPosition.top);
+        // The widget's own idea of its place first, so that showing it does
+        // not put the native window back; then the frame's place.
+        window_.move(frame);
+        if (QWindow* handle = window_.windowHandle()) handle->setFramePosition(frame);
+    }
     window_.ReadFields();
 }
 
 void WindowSettings::Store() {
     if (components_->JvFormStorage.HasStored()) return;
     WindowControls controls(window_);
-    components_->JvFormStorage.Store(controls, CurrentPlacement(window_), CurrentScreens());
+    components_->JvFormStorage.Store(controls, CurrentPlacement(window_, components_->normalFrame), CurrentScreens());
 }
 
 }  // namespace zv::app

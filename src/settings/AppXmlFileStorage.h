@@ -17,14 +17,14 @@ std::filesystem::path SettingsFileIn(const std::filesystem::path& folder);
 enum class LoadStatus {
     Missing,     // no file: the document is empty and a new file is written at the end
     Loaded,      // read and parsed
-    Unreadable,  // exists but cannot be opened or read
+    Unreadable,  // exists but cannot be opened or read, or is no regular file
     Unparsable,  // read but not understood (see Error)
 };
 
 struct LoadResult {
     LoadStatus Status = LoadStatus::Missing;
     ParseResult Error;   // for Unparsable
-    std::string Reason;  // for Unreadable: the system's text
+    std::string Reason;  // for Unreadable: why, in Polish
 
     // True when the program may go on: the file was read or is missing.
     bool Usable() const { return Status == LoadStatus::Missing || Status == LoadStatus::Loaded; }
@@ -32,7 +32,7 @@ struct LoadResult {
 
 enum class SaveStatus {
     Written,
-    SkippedReadOnly,  // the file has no write permission: it is never written
+    SkippedReadOnly,  // this user may not write the file: it is never written
     SkippedBroken,    // the file could not be read or parsed: it is kept as it is
     Failed,           // the folder or the disk refused; the old file is intact
 };
@@ -43,17 +43,24 @@ class AppXmlFileStorage {
 public:
     explicit AppXmlFileStorage(std::filesystem::path file);
 
-    // Reads the file. A missing or empty file gives an empty document.
+    // Reads the file. A missing or empty file gives an empty document. Only
+    // a regular file is opened: a pipe, device or socket is refused at once.
     LoadResult Load();
 
-    // Writes the document unless the file is read-only or could not be read.
-    // The new content is written beside the file and renamed over it, so a
-    // full disk or a crash leaves the old file whole.
+    // Writes the document unless the file is read-only for this user or
+    // could not be read. Through a symbolic link (dangling or not) the file
+    // it points to is written and the link stays. The new content is made
+    // in memory, written beside the file with the file's owner, group and
+    // mode, and renamed over it; where the folder or the system forbids
+    // that, the file is rewritten in place, and a failed write puts the old
+    // content back. Either way the file is never left truncated.
     SaveStatus Save();
 
     const std::filesystem::path& FileName() const { return file_; }
     Document& Doc() { return document_; }
     Element& Root() { return document_.Root; }
+    // True when the file exists and this user may not write it (no write
+    // permission for anyone, or none for this user).
     bool ReadOnly() const;
 
 private:

@@ -2,7 +2,13 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+
+#if !defined(_WIN32) && __has_include(<iconv.h>)
+#include <iconv.h>
+#define ZV_HAVE_ICONV 1
+#endif
 
 namespace zv::settings {
 namespace {
@@ -136,6 +142,70 @@ bool NextUtf8(std::string_view text, std::size_t& pos, char32_t& cp) {
     return true;
 }
 
+// XML's rule for an encoding name: a letter, then letters, digits, ".",
+// "_" and "-". Nothing else reaches the converter, so a name cannot carry
+// the converter's own options ("//IGNORE", "//TRANSLIT").
+bool IsEncodingName(std::string_view name) {
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name.front())) ||
+        static_cast<unsigned char>(name.front()) >= 0x80)
+        return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || !(std::isalnum(u) || c == '.' || c == '_' || c == '-')) return false;
+    }
+    return true;
+}
+
+#ifdef ZV_HAVE_ICONV
+// One conversion by the system's converter; closed when it goes out of scope.
+class Converter {
+public:
+    Converter(const std::string& to, const std::string& from) : cd_(::iconv_open(to.c_str(), from.c_str())) {}
+    ~Converter() {
+        if (Valid()) ::iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts all of `in`; on a sequence it cannot convert, false with
+    // `badOffset` at its first byte.
+    bool Run(std::string_view in, std::string& out, std::size_t& badOffset) {
+        out.clear();
+        char* inPtr = const_cast<char*>(in.data());
+        std::size_t inLeft = in.size();
+        char buffer[4096];
+        while (true) {
+            char* outPtr = buffer;
+            std::size_t outLeft = sizeof buffer;
+            // A null input at the end lets a stateful encoding close its state.
+            const std::size_t done = inLeft > 0 ? ::iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft)
+                                                : ::iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);
+            out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+            if (done != static_cast<std::size_t>(-1)) {
+                if (inLeft == 0 && outPtr == buffer) return true;
+                continue;
+            }
+            if (errno == E2BIG) continue;
+            badOffset = static_cast<std::size_t>(inPtr - in.data());
+            return false;
+        }
+    }
+
+private:
+    iconv_t cd_;
+};
+#endif
+
+bool SystemConverterKnows(const std::string& name) {
+#ifdef ZV_HAVE_ICONV
+    return Converter("UTF-8", name).Valid() && Converter(name, "UTF-8").Valid();
+#else
+    (void)name;
+    return false;
+#endif
+}
+
 }  // namespace
 
 std::string ValidUtf8(std::string_view text) {
@@ -164,6 +234,7 @@ std::optional<Charset> CharsetByName(std::string_view name) {
     if (n == "windows1252" || n == "cp1252" || n == "xcp1252") return Charset::Windows1252;
     if (n == "iso88591" || n == "latin1" || n == "l1" || n == "isoir100") return Charset::Iso8859_1;
     if (n == "usascii" || n == "ascii") return Charset::UsAscii;
+    if (IsEncodingName(name) && SystemConverterKnows(std::string(name))) return Charset::System;
     return std::nullopt;
 }
 
@@ -177,6 +248,7 @@ const char* CharsetName(Charset charset) {
     case Charset::Windows1252: return "windows-1252";
     case Charset::Iso8859_1: return "ISO-8859-1";
     case Charset::UsAscii: return "US-ASCII";
+    case Charset::System: return "UTF-8";
     }
     return "UTF-8";
 }
@@ -202,8 +274,30 @@ std::optional<Charset> CharsetFromByteOrderMark(std::string_view bytes, std::siz
     return std::nullopt;
 }
 
-bool DecodeToUtf8(std::string_view bytes, Charset charset, std::string& utf8, std::size_t& badOffset) {
+bool DecodeToUtf8(std::string_view bytes, Charset charset, std::string& utf8, std::size_t& badOffset,
+                  std::string_view systemName) {
     utf8.clear();
+    if (charset == Charset::System) {
+#ifdef ZV_HAVE_ICONV
+        Converter converter("UTF-8", std::string(systemName));
+        if (converter.Valid() && converter.Run(bytes, utf8, badOffset)) {
+            // What the converter gives must itself be sound.
+            for (std::size_t pos = 0; pos < utf8.size();) {
+                char32_t cp;
+                if (!NextUtf8(utf8, pos, cp)) {
+                    badOffset = 0;
+                    return false;
+                }
+            }
+            return true;
+        }
+        if (!converter.Valid()) badOffset = 0;
+#else
+        (void)systemName;
+        badOffset = 0;
+#endif
+        return false;
+    }
     utf8.reserve(bytes.size());
     if (charset == Charset::Utf8) {
         for (std::size_t pos = 0; pos < bytes.size();) {
@@ -260,8 +354,22 @@ bool DecodeToUtf8(std::string_view bytes, Charset charset, std::string& utf8, st
     return true;
 }
 
-bool EncodeFromUtf8(std::string_view utf8, Charset charset, std::string& bytes) {
+bool EncodeFromUtf8(std::string_view utf8, Charset charset, std::string& bytes, std::string_view systemName) {
     bytes.clear();
+    if (charset == Charset::System) {
+#ifdef ZV_HAVE_ICONV
+        for (std::size_t pos = 0; pos < utf8.size();) {
+            char32_t cp;
+            if (!NextUtf8(utf8, pos, cp)) return false;
+        }
+        Converter converter(std::string(systemName), "UTF-8");
+        std::size_t ignored = 0;
+        return converter.Valid() && converter.Run(utf8, bytes, ignored);
+#else
+        (void)systemName;
+        return false;
+#endif
+    }
     bytes.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
         char32_t cp;

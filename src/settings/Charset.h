@@ -7,15 +7,21 @@
 namespace zv::settings {
 
 // The character sets a settings file may be read and written in. The
-// single-byte ones are plain 256-entry tables, so no conversion library is
-// needed on any platform.
-enum class Charset { Utf8, Utf16LE, Utf16BE, Windows1250, Iso8859_2, Windows1252, Iso8859_1, UsAscii };
+// Polish and Western single-byte code pages are plain 256-entry tables that
+// keep every byte (an unassigned one stands for the C1 control of its
+// number), so files in them come back byte for byte on any platform. Every
+// other encoding the system's converter (iconv) knows is `System`, converted
+// by its name.
+enum class Charset { Utf8, Utf16LE, Utf16BE, Windows1250, Iso8859_2, Windows1252, Iso8859_1, UsAscii, System };
 
 // The charset an encoding name stands for (letter case ignored, the usual
-// aliases accepted); nullopt for a name this program cannot convert.
+// aliases accepted): one of the tables, else System when the system's
+// converter knows the name; nullopt for a name nothing here can convert or
+// that is no encoding name by XML's rule.
 std::optional<Charset> CharsetByName(std::string_view name);
 
-// The registered name written into a new declaration for the charset.
+// The registered name written into a new declaration for the charset
+// ("UTF-8" for System, which has no name of its own).
 const char* CharsetName(Charset charset);
 
 // The byte order mark that precedes a file in this charset; empty for the
@@ -27,12 +33,14 @@ std::string ByteOrderMark(Charset charset);
 std::optional<Charset> CharsetFromByteOrderMark(std::string_view bytes, std::size_t& markLength);
 
 // Turns `bytes` into UTF-8. On a byte sequence that is not valid in the
-// charset, returns false with `badOffset` at its first byte.
-bool DecodeToUtf8(std::string_view bytes, Charset charset, std::string& utf8, std::size_t& badOffset);
+// charset, returns false with `badOffset` at its first byte. `systemName`
+// names the encoding for Charset::System.
+bool DecodeToUtf8(std::string_view bytes, Charset charset, std::string& utf8, std::size_t& badOffset,
+                  std::string_view systemName = {});
 
 // Turns UTF-8 text into the charset. Returns false when the text holds a
 // character the charset cannot represent (or is not valid UTF-8).
-bool EncodeFromUtf8(std::string_view utf8, Charset charset, std::string& bytes);
+bool EncodeFromUtf8(std::string_view utf8, Charset charset, std::string& bytes, std::string_view systemName = {});
 
 // The text with every byte that starts no valid UTF-8 sequence replaced by
 // U+FFFD, so that what is written can always be read again.

@@ -18,7 +18,11 @@ const Element* Element::Child(std::string_view name) const {
 
 Element& Element::ChildOrAppend(std::string_view name) {
     if (Element* child = Child(name)) return *child;
-    Children.push_back(Element{std::string(name), {}, {}, {}});
+    // Blanks in an element that had no children were its layout.
+    if (Children.empty() && Text.find_first_not_of(" \t\r\n") == std::string::npos) Text.clear();
+    Element child;
+    child.Name = std::string(name);
+    Children.push_back(std::move(child));
     return Children.back();
 }
 
@@ -36,8 +40,53 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// The five predefined entities become their characters; any other "&"
-// stands for itself.
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool IsXmlChar(char32_t cp) {
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+           (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// A character reference ("&#321;" or "&#x141;") at the start of `raw`: its
+// character and length; nullopt when it is none or names no XML character.
+std::optional<std::pair<char32_t, std::size_t>> CharacterReference(std::string_view raw) {
+    if (raw.substr(0, 2) != "&#") return std::nullopt;
+    const bool hex = raw.size() > 2 && raw[2] == 'x';
+    std::size_t pos = hex ? 3 : 2;
+    const std::size_t start = pos;
+    char32_t cp = 0;
+    for (; pos < raw.size() && raw[pos] != ';'; ++pos) {
+        const char c = raw[pos];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return std::nullopt;
+        cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+        if (cp > 0x10FFFF) return std::nullopt;
+    }
+    if (pos == start || pos >= raw.size() || !IsXmlChar(cp)) return std::nullopt;
+    return std::make_pair(cp, pos + 1);
+}
+
+// The five predefined entities and character references become their
+// characters; any other "&" stands for itself.
 std::string Unescape(std::string_view raw) {
     static constexpr std::pair<std::string_view, char> Entities[] = {
         {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
@@ -55,6 +104,11 @@ std::string Unescape(std::string_view raw) {
                 }
             }
             if (replaced) continue;
+            if (const auto reference = CharacterReference(raw.substr(pos))) {
+                AppendUtf8(out, reference->first);
+                pos += reference->second;
+                continue;
+            }
         }
         out += raw[pos++];
     }
@@ -97,11 +151,11 @@ class Parser {
 public:
     explicit Parser(std::string_view text) : s_(text) {}
 
-    ParseResult Run(Element& root, std::optional<std::string>& declaredEncoding) {
+    ParseResult Run(Document& document, std::optional<std::string>& declaredEncoding) {
         SkipBlanks();
         if (StartsWithDeclaration(s_.substr(pos_))) {
             const std::size_t end = s_.find("?>", pos_);
-            if (end == std::string_view::npos) return Fail(ParseStatus::Malformed, "unterminated XML declaration");
+            if (end == std::string_view::npos) return Fail(ParseStatus::Malformed, "niedomknięta deklaracja XML");
             declaredEncoding = PseudoAttribute(s_.substr(pos_ + 5, end - pos_ - 5), "encoding");
             pos_ = end + 2;
         }
@@ -109,18 +163,21 @@ public:
         while (true) {
             SkipBlanks();
             if (pos_ >= s_.size()) break;
-            if (!SkipMarkup()) {
-                if (!error_.Reason.empty()) return error_;
-                if (s_[pos_] == '<' && !haveRoot) {
-                    if (!ParseElement(root, 0)) return error_;
-                    haveRoot = true;
-                } else {
-                    return Fail(ParseStatus::Malformed, haveRoot ? "content after the document element"
-                                                                 : "text before the document element");
-                }
+            std::string markup;
+            if (ReadMarkup(markup)) {
+                (haveRoot ? document.Epilog : document.Prolog).push_back(std::move(markup));
+                continue;
+            }
+            if (!error_.Reason.empty()) return error_;
+            if (s_[pos_] == '<' && !haveRoot) {
+                if (!ParseElement(document.Root, 0)) return error_;
+                haveRoot = true;
+            } else {
+                return Fail(ParseStatus::Malformed,
+                            haveRoot ? "treść za elementem głównym" : "tekst przed elementem głównym");
             }
         }
-        if (!haveRoot) return Fail(ParseStatus::NoDocumentElement, "no document element");
+        if (!haveRoot) return Fail(ParseStatus::NoDocumentElement, "brak elementu głównego");
         return {};
     }
 
@@ -149,35 +206,37 @@ private:
     }
 
     // Skips to just after `terminator`; false (with the error set) when it never comes.
-    bool SkipPast(std::string_view terminator, const char* what) {
+    bool SkipPast(std::string_view terminator, const char* unterminated) {
         const std::size_t end = s_.find(terminator, pos_);
         if (end == std::string_view::npos) {
-            Fail(ParseStatus::Malformed, std::string("unterminated ") + what);
+            Fail(ParseStatus::Malformed, unterminated);
             return false;
         }
         pos_ = end + terminator.size();
         return true;
     }
 
-    // Skips a comment, processing instruction or document type at pos_.
-    // False when there is none, or (with the error set) when it is broken.
-    bool SkipMarkup() {
-        if (Starts("<!--")) return SkipPast("-->", "comment");
-        if (Starts("<?")) return SkipPast("?>", "processing instruction");
-        if (Starts("<!DOCTYPE")) {
+    // Reads a comment, processing instruction or document type at pos_ as
+    // written. False when there is none, or (with the error set) when it is
+    // broken.
+    bool ReadMarkup(std::string& markup) {
+        const std::size_t start = pos_;
+        bool found = false;
+        if (Starts("<!--")) {
+            found = SkipPast("-->", "niedomknięty komentarz");
+        } else if (Starts("<?")) {
+            found = SkipPast("?>", "niedomknięta instrukcja przetwarzania");
+        } else if (Starts("<!DOCTYPE")) {
             int depth = 0;
-            for (; pos_ < s_.size(); ++pos_) {
+            for (; pos_ < s_.size() && !found; ++pos_) {
                 if (s_[pos_] == '[') ++depth;
                 if (s_[pos_] == ']') --depth;
-                if (s_[pos_] == '>' && depth <= 0) {
-                    ++pos_;
-                    return true;
-                }
+                found = s_[pos_] == '>' && depth <= 0;
             }
-            Fail(ParseStatus::Malformed, "unterminated document type");
-            return false;
+            if (!found) Fail(ParseStatus::Malformed, "niedomknięta deklaracja typu dokumentu");
         }
-        return false;
+        if (found) markup = std::string(s_.substr(start, pos_ - start));
+        return found;
     }
 
     std::string_view ReadName(const char* stops) {
@@ -189,19 +248,19 @@ private:
 
     bool ParseElement(Element& element, int depth) {
         if (depth > MaxDepth) {
-            Fail(ParseStatus::Malformed, "elements nested too deeply");
+            Fail(ParseStatus::Malformed, "zbyt głęboko zagnieżdżone elementy");
             return false;
         }
         ++pos_;  // "<"
         element.Name = std::string(ReadName("/>=<"));
         if (element.Name.empty()) {
-            Fail(ParseStatus::Malformed, "element without a name");
+            Fail(ParseStatus::Malformed, "element bez nazwy");
             return false;
         }
         while (true) {
             SkipBlanks();
             if (pos_ >= s_.size()) {
-                Fail(ParseStatus::Malformed, "unterminated start tag <" + element.Name + ">");
+                Fail(ParseStatus::Malformed, "niedomknięty znacznik początkowy <" + element.Name + ">");
                 return false;
             }
             if (Starts("/>")) {
@@ -216,18 +275,18 @@ private:
             attribute.Name = std::string(ReadName("/>=<"));
             SkipBlanks();
             if (attribute.Name.empty() || pos_ >= s_.size() || s_[pos_] != '=') {
-                Fail(ParseStatus::Malformed, "malformed attribute in <" + element.Name + ">");
+                Fail(ParseStatus::Malformed, "błędny atrybut w <" + element.Name + ">");
                 return false;
             }
             ++pos_;
             SkipBlanks();
             if (pos_ >= s_.size() || (s_[pos_] != '"' && s_[pos_] != '\'')) {
-                Fail(ParseStatus::Malformed, "attribute value without quotes in <" + element.Name + ">");
+                Fail(ParseStatus::Malformed, "wartość atrybutu bez cudzysłowu w <" + element.Name + ">");
                 return false;
             }
             const std::size_t end = s_.find(s_[pos_], pos_ + 1);
             if (end == std::string_view::npos) {
-                Fail(ParseStatus::Malformed, "unterminated attribute value in <" + element.Name + ">");
+                Fail(ParseStatus::Malformed, "niedomknięta wartość atrybutu w <" + element.Name + ">");
                 return false;
             }
             attribute.Value = Unescape(s_.substr(pos_ + 1, end - pos_ - 1));
@@ -239,7 +298,7 @@ private:
             const std::size_t lt = s_.find('<', pos_);
             if (lt == std::string_view::npos) {
                 pos_ = s_.size();
-                Fail(ParseStatus::Malformed, "element <" + element.Name + "> is not closed");
+                Fail(ParseStatus::Malformed, "element <" + element.Name + "> nie jest zamknięty");
                 return false;
             }
             text += Unescape(s_.substr(pos_, lt - pos_));
@@ -250,7 +309,7 @@ private:
                 SkipBlanks();
                 if (name != element.Name || pos_ >= s_.size() || s_[pos_] != '>') {
                     Fail(ParseStatus::Malformed,
-                         "end tag </" + std::string(name) + "> does not match <" + element.Name + ">");
+                         "znacznik końcowy </" + std::string(name) + "> nie pasuje do <" + element.Name + ">");
                     return false;
                 }
                 ++pos_;
@@ -258,21 +317,27 @@ private:
             }
             if (Starts("<![CDATA[")) {
                 const std::size_t start = pos_ + 9;
-                if (!SkipPast("]]>", "CDATA section")) return false;
+                if (!SkipPast("]]>", "niedomknięta sekcja CDATA")) return false;
                 text.append(s_.substr(start, pos_ - 3 - start));
                 continue;
             }
-            if (SkipMarkup()) continue;
+            std::string markup;
+            if (ReadMarkup(markup)) {
+                element.Markups.push_back({element.Children.size(), std::move(markup)});
+                continue;
+            }
             if (!error_.Reason.empty()) return false;
             if (Starts("<!")) {
-                Fail(ParseStatus::Malformed, "unexpected markup in <" + element.Name + ">");
+                Fail(ParseStatus::Malformed, "nieoczekiwany znacznik w <" + element.Name + ">");
                 return false;
             }
             element.Children.emplace_back();
             if (!ParseElement(element.Children.back(), depth + 1)) return false;
         }
-        // Between child elements, text is the file's layout.
-        element.Text = element.Children.empty() ? std::move(text) : std::string(Trimmed(text));
+        // Between child elements, and around markup alone, blanks are the
+        // file's layout.
+        const bool layout = !element.Children.empty() || (!element.Markups.empty() && Trimmed(text).empty());
+        element.Text = layout ? std::string(Trimmed(text)) : std::move(text);
         return true;
     }
 
@@ -297,8 +362,19 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
     }
 }
 
+void WriteMarkupsBefore(std::string& out, const Element& element, std::size_t child, const std::string& indent) {
+    for (const Markup& markup : element.Markups) {
+        if (markup.Before == child || (child == element.Children.size() && markup.Before > child)) {
+            out += indent;
+            out += markup.Text;
+            out += "\r\n";
+        }
+    }
+}
+
 void WriteElement(std::string& out, const Element& element, int depth) {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+    const std::string inner(static_cast<std::size_t>(depth + 1) * 2, ' ');
     out += indent;
     out += '<';
     out += element.Name;
@@ -309,16 +385,23 @@ void WriteElement(std::string& out, const Element& element, int depth) {
         AppendEscaped(out, attribute.Value, true);
         out += '"';
     }
-    if (element.Children.empty() && element.Text.empty()) {
+    if (element.Children.empty() && element.Text.empty() && element.Markups.empty()) {
         out += "/>\r\n";
         return;
     }
     out += '>';
     AppendEscaped(out, element.Text, false);
-    if (!element.Children.empty()) {
+    if (!element.Children.empty() || element.Text.empty()) {
         out += "\r\n";
-        for (const Element& child : element.Children) WriteElement(out, child, depth + 1);
+        for (std::size_t i = 0; i < element.Children.size(); ++i) {
+            WriteMarkupsBefore(out, element, i, inner);
+            WriteElement(out, element.Children[i], depth + 1);
+        }
+        WriteMarkupsBefore(out, element, element.Children.size(), inner);
         out += indent;
+    } else {
+        // Markup inside a text stays on its line, after the text.
+        for (const Markup& markup : element.Markups) out += markup.Text;
     }
     out += "</";
     out += element.Name;
@@ -329,7 +412,9 @@ std::string Utf8Text(const Document& document, std::string_view encodingName) {
     std::string text = "<?xml version=\"1.0\" encoding=\"";
     text += encodingName;
     text += "\" standalone=\"no\"?>\r\n";
+    for (const std::string& markup : document.Prolog) text += markup + "\r\n";
     WriteElement(text, document.Root, 0);
+    for (const std::string& markup : document.Epilog) text += markup + "\r\n";
     return text;
 }
 
@@ -338,6 +423,7 @@ std::string Utf8Text(const Document& document, std::string_view encodingName) {
 ParseResult Parse(std::string_view bytes, Document& document) {
     std::size_t markLength = 0;
     std::optional<Charset> decodeAs = CharsetFromByteOrderMark(bytes, markLength);
+    std::string systemName;  // for an encoding the system's converter turns
     bytes.remove_prefix(markLength);
     if (!decodeAs) {
         if (bytes.substr(0, 4) == std::string_view("<\0?\0", 4)) {
@@ -349,25 +435,27 @@ ParseResult Parse(std::string_view bytes, Document& document) {
             if (!decodeAs) {
                 ParseResult result;
                 result.Status = ParseStatus::UnknownEncoding;
-                result.Reason = "unsupported encoding \"" + *declared + "\"";
+                result.Reason = "nieobsługiwane kodowanie znaków \"" + *declared + "\"";
                 return result;
             }
+            systemName = *declared;
         } else {
             decodeAs = Charset::Utf8;
         }
     }
     std::string text;
     std::size_t badOffset = 0;
-    if (!DecodeToUtf8(bytes, *decodeAs, text, badOffset)) {
+    if (!DecodeToUtf8(bytes, *decodeAs, text, badOffset, systemName)) {
         ParseResult result;
         result.Status = ParseStatus::BadEncoding;
-        result.Reason = "byte " + std::to_string(badOffset + markLength) + " is not valid " + CharsetName(*decodeAs);
+        result.Reason = "bajt nr " + std::to_string(badOffset + markLength) + " nie należy do kodowania " +
+                        (*decodeAs == Charset::System ? systemName : std::string(CharsetName(*decodeAs)));
         return result;
     }
 
     Document parsed;
     std::optional<std::string> declared;
-    ParseResult result = Parser(text).Run(parsed.Root, declared);
+    ParseResult result = Parser(text).Run(parsed, declared);
     if (!result) return result;
 
     // Written back in the encoding the declaration names; a name this
@@ -389,7 +477,7 @@ ParseResult Parse(std::string_view bytes, Document& document) {
 
 std::string Serialize(Document& document) {
     std::string bytes;
-    if (!EncodeFromUtf8(Utf8Text(document, document.EncodingName), document.Encoding, bytes)) {
+    if (!EncodeFromUtf8(Utf8Text(document, document.EncodingName), document.Encoding, bytes, document.EncodingName)) {
         // Rather than lose a character the file's code page lacks, the file
         // becomes UTF-8 from now on. A text that is not valid UTF-8 (it did
         // not come from a widget) is repaired rather than make the file

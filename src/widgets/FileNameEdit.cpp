@@ -26,15 +26,20 @@ FileNameEdit::DialogRunner& Runner() {
     return runner;
 }
 
-// "Desc|*.a;*.b|Other|*.*" as Qt name filters: "Desc (*.a *.b)", "Other (*.*)".
-// A description that already ends in its pattern is not given it twice.
+// "Desc|*.a;*.b|Other|*.*" as Qt name filters: "Desc (*.a *.b)", "Other (*)".
+// "*.*" means every file, with or without an extension; Qt's "*.*" wants a
+// dot, so it becomes "*". A description that already ends in its pattern
+// is not given it twice.
 QStringList NameFilters(const QString& filter) {
     QStringList result;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString& description = parts[i];
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QStringList list = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : list) {
+            if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+        }
+        const QString patterns = list.join(QLatin1Char(' '));
         const QString suffix = QStringLiteral("(%1)").arg(patterns);
         result << (description.endsWith(suffix) ? description : description + QLatin1Char(' ') + suffix);
     }
@@ -117,14 +122,25 @@ void FileNameEdit::Browse() {
     QFileDialog dialog(this, QStringLiteral("Browse"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // The list shows the descriptions as written ("Wszystkie (*.*)"), not
+    // the patterns Qt is given.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(NameFilters(filter_));
     if (!dialogFolder_.isEmpty()) dialog.setDirectory(dialogFolder_);
     if (!dialogProposal_.isEmpty()) {
-        // Qt's dialog garbles a proposed path whose folder is missing (it
-        // drops the leading delimiter and joins the rest to its own folder):
-        // it is then offered the name alone, in the folder it opens in.
         const QFileInfo proposal(dialogProposal_);
-        dialog.selectFile(proposal.absoluteDir().exists() ? dialogProposal_ : proposal.fileName());
+        if (proposal.absoluteDir().exists()) {
+            dialog.selectFile(dialogProposal_);
+        } else {
+            // Qt's dialog garbles a proposed path whose folder is missing (it
+            // drops the leading delimiter and joins the rest to its own
+            // folder), and the name alone would be confirmed in another
+            // folder than the one typed: the file name box gets the whole
+            // path, so confirming gives what the user typed.
+            dialog.selectFile(proposal.fileName());
+            if (auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                box->setText(QDir::toNativeSeparators(proposal.absoluteFilePath()));
+        }
     }
 
     const int answer = Runner() ? Runner()(dialog) : dialog.exec();

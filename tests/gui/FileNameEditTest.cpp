@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -100,7 +101,9 @@ TEST_F(FileNameEditTest, BrowseOpensInTheFolderOfTheFileNameAndProposesIt) {
         {"a folder elsewhere", elsewhere, elsewhere, QString()},
         {"an empty text", QString(), elsewhere, QString()},
         {"a text with a wildcard", Path("deklaracje/*.xml"), elsewhere, QString()},
-        {"a missing folder", Path("brak/plik.xml"), elsewhere, QStringLiteral("plik.xml")},
+        // What the user typed, whole: the name alone would be confirmed in
+        // the folder the dialog opens in.
+        {"a missing folder", Path("brak/plik.xml"), elsewhere, QDir::toNativeSeparators(Path("brak/plik.xml"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,8 +115,9 @@ TEST_F(FileNameEditTest, BrowseOpensInTheFolderOfTheFileNameAndProposesIt) {
         EXPECT_TRUE(d.opensFiles);
         EXPECT_EQ(d.folder, c.folder);
         EXPECT_EQ(d.proposed, c.proposed);
-        EXPECT_EQ(d.filters, (QStringList{QStringLiteral("Pliki XML (*.XML)"), QStringLiteral("Wszystkie (*.*)")}));
-        EXPECT_EQ(d.selectedFilter, QStringLiteral("Pliki XML (*.XML)"));
+        // "*.*" is given to Qt as "*", which also takes names without a dot.
+        EXPECT_EQ(d.filters, (QStringList{QStringLiteral("Pliki XML (*.XML)"), QStringLiteral("Wszystkie (*.*) (*)")}));
+        EXPECT_EQ(d.selectedFilter, QStringLiteral("Pliki XML"));  // shown without its pattern, as written
         EXPECT_EQ(edit.text(), c.text);  // cancelled: the text stays
     }
 }
@@ -149,6 +153,73 @@ TEST_F(FileNameEditTest, ConfirmedFileReplacesTheTextAndCancelOnlyMovesTheFocus)
     ASSERT_EQ(user.seen.size(), 3u);
     EXPECT_EQ(user.seen.back().folder, Path("deklaracje"));
     EXPECT_EQ(edit->text(), QStringLiteral("?"));
+}
+
+TEST_F(FileNameEditTest, ConfirmingTheProposalForAMissingFolderGivesThePathAsTyped) {
+    FileNameEdit edit;
+    const QString typed = Path("brak/nowy.xml");
+    edit.setText(typed);
+    FileNameEdit::SetDialogRunner([](QFileDialog& dialog) {
+        // The user presses "Open" on what the dialog proposes.
+        static_cast<QDialog&>(dialog).accept();
+        return dialog.result();
+    });
+    edit.Browse();
+    FileNameEdit::SetDialogRunner({});
+    EXPECT_EQ(edit.text(), QDir::toNativeSeparators(typed));
+}
+
+// The files each filter lists, as the user sees them in the dialog.
+QStringList Listed(FileNameEdit& edit, const QString& folder, int filter, QStringList* shownFilters = nullptr) {
+    QStringList listed;
+    FileNameEdit::SetDialogRunner([&](QFileDialog& dialog) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* box = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            if (shownFilters != nullptr) {
+                for (int i = 0; i < box->count(); ++i) *shownFilters << box->itemText(i);
+            }
+        }
+        dialog.selectNameFilter(dialog.nameFilters().value(filter));
+        dialog.show();
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        if (model == nullptr) return static_cast<int>(QDialog::Rejected);
+        const QModelIndex index = model->index(folder);
+        (void)QTest::qWaitFor([&] { return model->rowCount(index) >= 3; }, 5000);
+        QTest::qWait(50);
+        for (int row = 0; row < model->rowCount(index); ++row) {
+            const QModelIndex child = model->index(row, 0, index);
+            if (model->flags(child) & Qt::ItemIsEnabled) listed << model->fileName(child);
+        }
+        return static_cast<int>(QDialog::Rejected);
+    });
+    edit.setText(folder + QLatin1Char('/'));
+    edit.Browse();
+    FileNameEdit::SetDialogRunner({});
+    listed.sort();
+    return listed;
+}
+
+TEST_F(FileNameEditTest, AllFilesFilterListsFilesWithoutAnExtensionAndShowsItsDescriptionAsWritten) {
+    QFile bare(Path("deklaracje/README"));
+    ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
+    bare.close();
+    const struct {
+        const char* filter;
+        QStringList shown;
+    } edits[] = {
+        {"Pliki XML|*.XML|Wszystkie (*.*)|*.*", {QStringLiteral("Pliki XML"), QStringLiteral("Wszystkie (*.*)")}},
+        {"All files (*.*)|*.*", {QStringLiteral("All files (*.*)")}},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.filter);
+        FileNameEdit edit;
+        edit.SetFilter(QString::fromUtf8(e.filter));
+        QStringList shown;
+        const QStringList all = Listed(edit, Path("deklaracje"), static_cast<int>(e.shown.size()) - 1, &shown);
+        EXPECT_EQ(shown, e.shown);
+        EXPECT_EQ(all, (QStringList{QStringLiteral("2024"), QStringLiteral("README"), QStringLiteral("VAT7.XML"),
+                                    QStringLiteral("jpk.xml"), QStringLiteral("notatka.txt")}));
+    }
 }
 
 // The XML filter is "*.XML"; files named in lower case must show under it too.

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "AppXmlFileStorage.h"
 #include "FormStorage.h"
@@ -117,6 +119,118 @@ INSTANTIATE_TEST_SUITE_P(SettingsFile, PolishTextInEveryEncoding,
                              return name;
                          });
 
+struct SystemEncodedFile {
+    const char* fixture;
+    const char* declaredAs;
+    const char* text;       // the stored file name, as read
+    const char* ownBytes;   // how the file writes a character of it
+};
+
+class EncodingTheSystemConverts : public ::testing::TestWithParam<SystemEncodedFile> {};
+
+// Files that declare another encoding than the Polish and Western ones are
+// read and written back in it, byte for byte, and take a text they lack in
+// UTF-8 rather than lose it.
+TEST_P(EncodingTheSystemConverts, IsReadAndWrittenBackInItsOwnEncodingByteForByte) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "ustawienia.xml";
+    const std::string original = ReadBytes(SettingsFixture(GetParam().fixture));
+    WriteBytes(file, original);
+
+    FormState fields;
+    fields.fn_ShematXSD = "was changed";
+    AppXmlFileStorage storage(file);
+    const LoadResult loaded = storage.Load();
+    ASSERT_EQ(loaded.Status, LoadStatus::Loaded) << loaded.Error.Reason;
+    EXPECT_EQ(storage.Doc().Encoding, Charset::System);
+    EXPECT_EQ(storage.Doc().EncodingName, GetParam().declaredAs);
+    FormStorage form(storage, "");
+    FormStateControls controls(fields);
+    form.Apply(controls, DesignPlacement, FullHd);
+    EXPECT_EQ(fields.JvFilenameEdit_XML, GetParam().text);
+    EXPECT_EQ(fields.fn_ShematXSD, "D:\\Schematy & wzory\\plik.xsd");
+
+    // Writing back only what was read gives the same bytes.
+    ASSERT_EQ(storage.Save(), SaveStatus::Written);
+    EXPECT_EQ(ReadBytes(file), original);
+
+    form.Store(controls, DesignPlacement, FullHd);
+    ASSERT_EQ(storage.Save(), SaveStatus::Written);
+    const std::string written = ReadBytes(file);
+    EXPECT_EQ(written.substr(0, 55), original.substr(0, 55));
+    EXPECT_NE(written.find(GetParam().ownBytes), std::string::npos);
+    FormState again;
+    RunOnce(file, again);
+    EXPECT_EQ(again.JvFilenameEdit_XML, GetParam().text);
+
+    // A character the encoding lacks turns the file into UTF-8.
+    RunOnce(file, again, "credit", [&] { again.ed_NameSpace = "http://crd.gov.pl/wzór/数据"; });
+    EXPECT_EQ(ReadBytes(file).substr(0, 3), "\xEF\xBB\xBF");
+    FormState third;
+    RunOnce(file, third);
+    EXPECT_EQ(third.JvFilenameEdit_XML, GetParam().text);
+    EXPECT_EQ(third.ed_NameSpace, "http://crd.gov.pl/wzór/数据");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, EncodingTheSystemConverts,
+    ::testing::Values(
+        SystemEncodedFile{"cyrillic-windows-1251.xml", "windows-1251", "C:\\Документы\\Жёлтый отчёт.xml", "\xC6\xB8"},
+        SystemEncodedFile{"cyrillic-koi8-r.xml", "KOI8-R", "C:\\Документы\\Жёлтый отчёт.xml", "\xF6\xA3"},
+        SystemEncodedFile{"euro-iso-8859-15.xml", "ISO-8859-15", "C:\\Faktury\\Koszt 100 € Œuvre Š.xml", "\xA4 \xBC"}),
+    [](const ::testing::TestParamInfo<SystemEncodedFile>& param) {
+        std::string name = param.param.declaredAs;
+        for (char& c : name) {
+            if (c == '-') c = '_';
+        }
+        return name;
+    });
+
+// Character references are read as XML reads them; comments, the document
+// type and processing instructions stay where they were.
+TEST(SettingsFile, CharacterReferencesAreReadAsCharactersAndMarkupIsKeptInItsPlace) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "ustawienia.xml";
+    WriteBytes(file, ReadBytes(SettingsFixture("markup-and-character-references.xml")));
+    FormState fields;
+    AppXmlFileStorage storage(file);
+    ASSERT_TRUE(storage.Load().Usable());
+    FormStorage form(storage, "zv");
+    FormStateControls controls(fields);
+    form.Apply(controls, DesignPlacement, FullHd);
+    EXPECT_EQ(fields.JvFilenameEdit_XML, "C:\\Dane\\Łódź.xml");
+    // "&" that starts no reference to an XML character stands for itself.
+    EXPECT_EQ(fields.ed_NameSpace, "a & b &#321; &#0; &#xD800; &# &#x; &#65");
+    form.Store(controls, DesignPlacement, FullHd);
+    ASSERT_EQ(storage.Save(), SaveStatus::Written);
+
+    const std::string expected =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n"
+        "<!-- ustawienia programu -->\r\n"
+        "<!DOCTYPE Configuration>\r\n"
+        "<?edytor wersja=\"2\"?>\r\n"
+        "<Configuration>\r\n"
+        "  <!-- okno główne -->\r\n"
+        "  <Form1>\r\n"
+        "    <JvFilenameEdit_XML_Text>C:\\Dane\\Łódź.xml</JvFilenameEdit_XML_Text>\r\n"
+        "    <!-- przestrzeń nazw -->\r\n"
+        "    <ed_NameSpace_Text>a &amp; b &amp;#321; &amp;#0; &amp;#xD800; &amp;# &amp;#x; &amp;#65</ed_NameSpace_Text>\r\n"
+        "    <?uwaga ostatnia?>\r\n"
+        "    <FormVersion>0</FormVersion>\r\n";
+    const std::string written = ReadBytes(file);
+    EXPECT_EQ(written.substr(0, expected.size()), expected);
+    const std::string tail = "    <ZV>" + Scramble("zv") + "</ZV>\r\n  </Form1>\r\n</Configuration>\r\n<!-- koniec -->\r\n";
+    ASSERT_GE(written.size(), tail.size());
+    EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
+
+    // The file is its own fixed point from now on.
+    FormState again;
+    RunOnce(file, again, "zv");
+    EXPECT_EQ(again.JvFilenameEdit_XML, fields.JvFilenameEdit_XML);
+    EXPECT_EQ(again.ed_NameSpace, fields.ed_NameSpace);
+    EXPECT_EQ(ReadBytes(file), written);
+}
+
 TEST(SettingsFile, Windows1250FileGetsItsOwnBytesForPolishLettersAndEscapesAmpersandAndLessThan) {
     TempFolder folder;
     const std::filesystem::path file = folder / "ustawienia.xml";
@@ -170,6 +284,7 @@ TEST(SettingsFile, UnknownElementsAndAttributesAreKeptKnownEntriesStayInPlaceNew
     const std::string written = ReadBytes(file);
     const std::string head =
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n"
+        "<!-- written by hand -->\r\n"
         "<Configuration owner=\"biuro\">\r\n"
         "  <Other kind=\"x\">\r\n"
         "    <Deep>1</Deep>\r\n"
@@ -189,6 +304,7 @@ struct BrokenFile {
     const char* name;
     std::string bytes;
     std::size_t line;  // 0 when the error has no place
+    const char* reason;
 };
 
 class BrokenSettingsFile : public ::testing::TestWithParam<BrokenFile> {};
@@ -203,9 +319,13 @@ TEST_P(BrokenSettingsFile, StopsTheStartWithItsPlaceAndIsNeverOverwritten) {
     ASSERT_EQ(result.Status, LoadStatus::Unparsable);
     EXPECT_EQ(result.Error.Line, GetParam().line);
 
+    EXPECT_EQ(result.Error.Reason, GetParam().reason);
     const std::string text = LoadFailureText(file, result);
     EXPECT_NE(text.find(file.string()), std::string::npos) << text;
     EXPECT_NE(text.find(result.Error.Reason), std::string::npos) << text;
+    if (GetParam().line > 0) {
+        EXPECT_NE(text.find(" (wiersz " + std::to_string(GetParam().line) + ", kolumna "), std::string::npos) << text;
+    }
 
     // What a close would do must not reach the file.
     FormState fields;
@@ -219,13 +339,22 @@ TEST_P(BrokenSettingsFile, StopsTheStartWithItsPlaceAndIsNeverOverwritten) {
 INSTANTIATE_TEST_SUITE_P(
     SettingsFile, BrokenSettingsFile,
     ::testing::Values(
-        BrokenFile{"TruncatedMidElement", "<Configuration>\r\n  <Form1>\r\n    <FormVersion>0</Form", 3},
-        BrokenFile{"MismatchedEndTag", "<Configuration>\n<Form1>\n</Configuration>\n", 3},
-        BrokenFile{"SecondDocumentElement", "<Configuration/>\n<Configuration/>", 2},
-        BrokenFile{"UnquotedAttribute", "<Configuration a=1/>", 1},
-        BrokenFile{"DeclarationOnly", "<?xml version=\"1.0\"?>\r\n", 2},
-        BrokenFile{"InvalidUtf8", "<Configuration>\xC5</Configuration>", 0},
-        BrokenFile{"EncodingWeCannotConvert", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><Configuration/>", 0}),
+        BrokenFile{"TruncatedMidElement", "<Configuration>\r\n  <Form1>\r\n    <FormVersion>0</Form", 3,
+                   "znacznik końcowy </Form> nie pasuje do <FormVersion>"},
+        BrokenFile{"MismatchedEndTag", "<Configuration>\n<Form1>\n</Configuration>\n", 3,
+                   "znacznik końcowy </Configuration> nie pasuje do <Form1>"},
+        BrokenFile{"SecondDocumentElement", "<Configuration/>\n<Configuration/>", 2, "treść za elementem głównym"},
+        BrokenFile{"UnquotedAttribute", "<Configuration a=1/>", 1, "wartość atrybutu bez cudzysłowu w <Configuration>"},
+        BrokenFile{"UnterminatedComment", "<Configuration>\n<!-- bez końca", 2, "niedomknięty komentarz"},
+        BrokenFile{"DeclarationOnly", "<?xml version=\"1.0\"?>\r\n", 2, "brak elementu głównego"},
+        BrokenFile{"InvalidUtf8", "<Configuration>\xC5</Configuration>", 0, "bajt nr 15 nie należy do kodowania UTF-8"},
+        BrokenFile{"InvalidInItsOwnCodePage", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><Configuration>\x98</Configuration>", 0,
+                   "bajt nr 60 nie należy do kodowania windows-1251"},
+        BrokenFile{"EncodingNobodyKnows", "<?xml version=\"1.0\" encoding=\"x-no-such-charset\"?><Configuration/>", 0,
+                   "nieobsługiwane kodowanie znaków \"x-no-such-charset\""},
+        // The converter's own options are no part of an encoding's name.
+        BrokenFile{"ConverterOptionsInTheName", "<?xml version=\"1.0\" encoding=\"UTF-8//IGNORE\"?><Configuration>\xC5</Configuration>", 0,
+                   "nieobsługiwane kodowanie znaków \"UTF-8//IGNORE\""}),
     [](const ::testing::TestParamInfo<BrokenFile>& param) { return std::string(param.param.name); });
 
 TEST(SettingsFile, EveryTruncationOfAFileIsRejectedNeverReadAsLess) {
@@ -245,15 +374,39 @@ TEST(SettingsFile, EveryTruncationOfAFileIsRejectedNeverReadAsLess) {
     }
 }
 
-TEST(SettingsFile, CannotBeOpenedIsReportedAndLeftAlone) {
-    TempFolder folder;
-    std::filesystem::create_directory(folder / "ustawienia.xml");
-    AppXmlFileStorage storage(folder / "ustawienia.xml");
-    const LoadResult result = storage.Load();
-    EXPECT_EQ(result.Status, LoadStatus::Unreadable);
-    EXPECT_FALSE(result.Reason.empty());
-    EXPECT_EQ(storage.Save(), SaveStatus::SkippedBroken);
-    EXPECT_TRUE(std::filesystem::is_directory(folder / "ustawienia.xml"));
+// A pipe would hold the start forever if it were opened to be read: only a
+// regular file is, and anything else is reported at once and left alone.
+TEST(SettingsFile, NoRegularFileIsReportedAtOnceAndLeftAlone) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        std::filesystem::file_type type;
+        const char* reason;
+    } cases[] = {
+        {"folder", [](const auto& p) { std::filesystem::create_directory(p); }, std::filesystem::file_type::directory,
+         "to jest folder, nie plik"},
+        {"named pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); },
+         std::filesystem::file_type::fifo, "to nie jest zwykły plik, lecz potok nazwany"},
+        {"link to a device", [](const auto& p) { std::filesystem::create_symlink("/dev/null", p); },
+         std::filesystem::file_type::character, "to nie jest zwykły plik, lecz urządzenie"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::filesystem::path file = folder / "ustawienia.xml";
+        c.make(file);
+        AppXmlFileStorage storage(file);
+        ::alarm(20);  // a start that hangs ends the test program rather than the test run
+        const LoadResult result = storage.Load();
+        ::alarm(0);
+        EXPECT_EQ(result.Status, LoadStatus::Unreadable);
+        EXPECT_EQ(result.Reason, c.reason);
+        const std::string text = LoadFailureText(file, result);
+        EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(storage.Save(), SaveStatus::SkippedBroken);
+        EXPECT_EQ(std::filesystem::status(file).type(), c.type);
+    }
 }
 
 TEST(SettingsFile, MissingOrEmptyFileStartsAnEmptyConfiguration) {

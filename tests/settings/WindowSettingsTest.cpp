@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -127,19 +128,55 @@ TEST(WindowSettings, RadioButtonsFromTheFileIncludingNoneChecked) {
     }
 }
 
+// Where the window system has put the window's frame once it shows it.
+QRect ShownFrame(QWidget& window, const QPoint& expected) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // A window manager reports the frame a little after the window appears.
+    (void)QTest::qWaitFor([&] { return window.frameGeometry().topLeft() == expected; }, 2000);
+    return window.frameGeometry();
+}
+
+// Store then apply must be exact: a window that was moved opens where it
+// was left, not shifted by its frame (under a window manager that frames
+// it, the title bar's height and the border's width).
+TEST(WindowSettings, MovedWindowOpensExactlyWhereItWasLeftRunAfterRun) {
+    TempFolder folder;
+    const auto file = settings::SettingsFileIn(folder.Path());
+    const QPoint left(150, 110);
+    QRect frame;
+    {
+        ProgramRun first(file);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(first.window.get()));
+        first.window->move(left);
+        frame = ShownFrame(*first.window, left);
+        ASSERT_EQ(frame.topLeft(), left);
+        first.window->close();
+    }
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ProgramRun next(file);
+        EXPECT_EQ(ShownFrame(*next.window, left), frame);
+        next.window->close();
+    }
+}
+
 TEST(WindowSettings, MaximisedAtCloseOpensAtTheNormalPlaceNotMaximised) {
     TempFolder folder;
     const auto file = settings::SettingsFileIn(folder.Path());
     {
         ProgramRun first(file);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(first.window.get()));
         first.window->move(60, 40);
+        ASSERT_EQ(ShownFrame(*first.window, QPoint(60, 40)).topLeft(), QPoint(60, 40));
         first.window->showMaximized();
-        QApplication::processEvents();
+        // A window manager maximises it a little later.
+        (void)QTest::qWaitFor([&] { return first.window->frameGeometry().topLeft() != QPoint(60, 40); }, 2000);
+        ASSERT_TRUE(first.window->isMaximized());
         first.window->close();
     }
     ProgramRun second(file);
     EXPECT_FALSE(second.window->isMaximized());
-    EXPECT_EQ(second.window->pos(), QPoint(60, 40));
+    EXPECT_EQ(ShownFrame(*second.window, QPoint(60, 40)).topLeft(), QPoint(60, 40));
 }
 
 TEST(WindowSettings, PlaceOffAllScreensIsIgnoredButTheTextsAreApplied) {
@@ -171,6 +208,23 @@ TEST(WindowSettings, UnparsableFileStopsTheStartWithABoxNamingItAndIsLeftAsItIs)
         EXPECT_FALSE(window.isVisible());
     }
     EXPECT_EQ(ReadBytes(file), broken);
+}
+
+// An edit holds 32,767 characters unless told otherwise; a stored value
+// longer than that must not be cut at the next save.
+TEST(WindowSettings, ValueLongerThanAnEditsDefaultLimitSurvivesTheRunWhole) {
+    TempFolder folder;
+    const auto file = settings::SettingsFileIn(folder.Path());
+    const std::string longPath = "/dane/" + std::string(40000, 'x') + ".xml";
+    WriteBytes(file, "<Configuration><Form1><JvFilenameEdit_XML_Text>" + longPath +
+                         "</JvFilenameEdit_XML_Text></Form1></Configuration>");
+    {
+        ProgramRun run(file);
+        EXPECT_EQ(run.window->JvFilenameEdit_XML->text().size(), static_cast<qsizetype>(longPath.size()));
+        run.window->close();
+    }
+    EXPECT_NE(ReadBytes(file).find("<JvFilenameEdit_XML_Text>" + longPath + "</JvFilenameEdit_XML_Text>"),
+              std::string::npos);
 }
 
 TEST(WindowSettings, WindowDestroyedWithoutClosingStillStoresItsValues) {
