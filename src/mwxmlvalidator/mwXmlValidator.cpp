@@ -198,8 +198,7 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
 
         memory.StartPhase(std::chrono::milliseconds(limits.SchemaMilliseconds), limits.SchemaBytes);
         errors.inSchema = true;
-        std::unique_ptr<xercesc::InputSource> schema(webSchema ? fetcher.Fetch(schemaPath)
-                                                               : new FileInputSource(localSchema));
+        std::unique_ptr<xercesc::InputSource> schema(fetcher.Open(webSchema ? schemaPath : localSchema));
         if (reader->loadGrammar(*schema, xercesc::Grammar::SchemaGrammarType, true) == nullptr)
             Fail(MWXV_SCHEMA_ERROR, "Nie udało się wczytać schematu XSD " + Quoted(schemaPath) + ".",
                  SourceUriOf(schemaPath));
@@ -222,6 +221,7 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
         Fail(errors.inSchema ? MWXV_SCHEMA_ERROR : MWXV_INVALID, ToUtf8(e.getMessage()),
              SourceUriOf(errors.inSchema ? schemaPath : xmlPath));
     } catch (const FetchError& e) {
+        if (e.cancelled()) Fail(MWXV_CANCELLED, "Sprawdzanie przerwano.");
         Fail(MWXV_SCHEMA_ERROR, e.what(), SourceUriOf(schemaPath));
     }
     return Outcome{};

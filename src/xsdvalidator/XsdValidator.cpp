@@ -12,6 +12,9 @@
 
 #include "LibxmlSetup.h"
 #include "StreamPass.h"
+#include "files/Utf8File.h"
+#include "runcontrol/RunControl.h"
+#include "schemastore/SchemaStore.h"
 
 namespace zv::xsd {
 
@@ -48,11 +51,15 @@ std::string WithPlace(const ErrorCollector::Entry& e) {
     return text;
 }
 
-// A failed fetch of the schema itself or of one it imports or includes.
+std::string QuotedShort(const std::string& text) { return Quoted(schemastore::Shortened(text)); }
+
+// A failed fetch of the schema itself or of one it imports or includes; a
+// stop of the run while it waited ends the run instead.
 [[noreturn]] void ThrowFetchFailure(const std::string& location, const detail::FetchFailure& failure) {
-    std::string text = "Cannot read the schema " + Quoted(location);
+    if (failure.cancelled) throw RunCancelled{};
+    std::string text = "Nie można odczytać schematu " + QuotedShort(location);
     if (failure.location != location && failure.location != detail::AbsoluteLocation(location)) {
-        text += ": cannot read " + Quoted(failure.location) + " that it refers to";
+        text += ": nie można odczytać " + QuotedShort(failure.location) + ", do którego się odwołuje";
     }
     throw XsdError(failure.code, text + ": " + failure.cause);
 }
@@ -60,19 +67,20 @@ std::string WithPlace(const ErrorCollector::Entry& e) {
 void CheckLocation(const std::string& location) {
     switch (ClassifyLocation(location)) {
     case LocationKind::Empty:
-        throw XsdError(code::EmptyLocation, "No schema location was given");
+        throw XsdError(code::EmptyLocation, "Nie podano położenia schematu");
     case LocationKind::Unsupported:
-        throw XsdError(code::UnsupportedLocation,
-                       "Cannot read the schema " + Quoted(location) + ": only local files and http/https addresses are read");
+        throw XsdError(code::UnsupportedLocation, "Nie można odczytać schematu " + QuotedShort(location) +
+                                                      ": czytane są tylko pliki lokalne i adresy http/https");
     case LocationKind::LocalPath:
     case LocationKind::FileUrl: {
         std::error_code ec;
         const std::string path = detail::LocalPathOf(location);
-        if (!std::filesystem::exists(path, ec)) {
-            throw XsdError(code::FileNotFound, "Cannot read the schema " + Quoted(location) + ": no such file");
+        if (!std::filesystem::exists(files::PathFromUtf8(path), ec)) {
+            throw XsdError(code::FileNotFound, "Nie można odczytać schematu " + QuotedShort(location) + ": nie ma takiego pliku");
         }
-        if (std::filesystem::is_directory(path, ec)) {
-            throw XsdError(code::FileNotFound, "Cannot read the schema " + Quoted(location) + ": it is a folder");
+        if (std::filesystem::is_directory(files::PathFromUtf8(path), ec)) {
+            throw XsdError(code::FileNotFound,
+                           "Nie można odczytać schematu " + QuotedShort(location) + ": to jest folder, a nie plik");
         }
         break;
     }
@@ -265,6 +273,7 @@ void SchemaCache::setValidateOnLoad(bool value) { impl_->validateOnLoad = value;
 bool SchemaCache::validateOnLoad() const { return impl_->validateOnLoad; }
 void SchemaCache::add(const std::string& namespaceUri, const std::string& location) {
     InitLibxml();
+    detail::SchemaReading reading;
     impl_->Add(namespaceUri, location);
 }
 std::size_t SchemaCache::length() const { return impl_->entries.size(); }
@@ -362,6 +371,7 @@ std::shared_ptr<SchemaCache> Document::schemas() const { return impl_->schemas; 
 LoadResult Document::load(const std::string& path) {
     InitLibxml();
     Impl& d = *impl_;
+    detail::SchemaReading reading;
     d.path = path;
     d.syntaxFailed = false;
     d.loaded = ParseError{};
@@ -387,6 +397,7 @@ ParseError Document::validate() {
     Impl& d = *impl_;
     if (d.state == Impl::State::None) return d.loaded;
     if (d.state == Impl::State::Done && d.syntaxFailed) return d.loaded;
+    detail::SchemaReading reading;
     const Impl::Target target = d.ValidationTarget();
     if (target.failure.errorCode != code::Ok) return target.failure;
     detail::PassOptions options;
