@@ -115,7 +115,7 @@ Response Get(const std::string& url, const Conditions& conditions, const Wait& w
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(kStallSeconds));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(wait.stall.count(), 1)));
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(c, CURLOPT_USERAGENT, "zvSondrex");
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -142,7 +142,7 @@ Response Get(const std::string& url, const Conditions& conditions, const Wait& w
             ended = Ended::OutOfTime;
             break;
         }
-        if (now - transfer.lastData >= std::chrono::seconds(kStallSeconds)) {
+        if (now - transfer.lastData >= wait.stall) {
             ended = Ended::Silent;
             break;
         }
@@ -166,7 +166,8 @@ Response Get(const std::string& url, const Conditions& conditions, const Wait& w
     const std::string effectiveUrl = effective != nullptr ? effective : url;
     curl_multi_remove_handle(multi.get(), c);
 
-    const std::string stall = std::to_string(kStallSeconds) + " s";
+    const auto ms = wait.stall.count();
+    const std::string stall = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
     switch (ended) {
     case Ended::Cancelled:
         Throw(Failure::Cancelled, url, "sprawdzanie przerwano");

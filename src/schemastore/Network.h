@@ -19,11 +19,8 @@ struct Response {
     std::string effectiveUrl;  // after redirects
 };
 
-// Seconds without a byte from the server after which a transfer is given up.
-constexpr int kStallSeconds = 15;
-
 // GET over http/https (redirects followed, at most 64 MB). Ends at the
-// wait's deadline, after kStallSeconds without data, or at once when the
+// wait's deadline, after its stall time without data, or at once when the
 // wait is cancelled. Throws FetchError.
 Response Get(const std::string& url, const Conditions& conditions, const Wait& wait);
 

@@ -33,10 +33,11 @@ struct Settings {
 };
 
 // How long the network may be waited for, and how a stop is noticed: the
-// wait ends at `deadline` or within a tenth of a second of `cancelled`
-// returning true.
+// wait ends at `deadline`, after `stall` without a byte from the server, or
+// within a tenth of a second of `cancelled` returning true.
 struct Wait {
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    std::chrono::milliseconds stall = std::chrono::seconds(15);
     std::function<bool()> cancelled;
     bool Cancelled() const { return cancelled && cancelled(); }
 };

@@ -130,8 +130,8 @@ TEST_F(Weryfikacja2Test, SchemaStageReportShowsTheFieldsUnchanged) {
         std::string ns, schema, failure;
     };
     const Case cases[] = {
-        {"empty schema field", "", "", "No schema location was given"},
-        {"markup characters", "urn:a&b<c>\"", "x&y<z>.xsd", "Cannot read the schema 'x&y<z>.xsd': no such file"},
+        {"empty schema field", "", "", "Nie podano położenia schematu"},
+        {"markup characters", "urn:a&b<c>\"", "x&y<z>.xsd", "Nie można odczytać schematu 'x&y<z>.xsd': nie ma takiego pliku"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,12 +144,13 @@ TEST_F(Weryfikacja2Test, SchemaStageReportShowsTheFieldsUnchanged) {
 }
 
 TEST_F(Weryfikacja2Test, AnUnreachableSchemaAddressFailsTheSchemaStage) {
-    const std::string address = "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/wzor/schemat.xsd";
+    const int port = test::ClosedPort();
+    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/wzor/schemat.xsd";
     EXPECT_EQ(Run(XsdData("valid.xml"), address), false);
     EXPECT_EQ(view().MessageLines(),
               std::vector<std::string>{SchemaStageLine(test::kDeklaracjaNs, address,
-                                                       "Cannot read the schema '" + address +
-                                                           "': host unreachable (connection refused)")});
+                                                       "Nie można odczytać schematu '" + address +
+                                                           "': serwer '127.0.0.1:" + std::to_string(port) + "' nie przyjmuje połączeń")});
     EXPECT_EQ(view().Cursors(), (std::vector<int>{CR_HOURGLASS, CR_DEFAULT}));
     EXPECT_EQ(view().Messages().front().cursor, CR_DEFAULT);
 }
