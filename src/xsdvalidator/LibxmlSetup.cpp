@@ -65,50 +65,64 @@ int LocalRead(void* context, char* buffer, int len) {
 
 int LocalClose(void* context) { return std::fclose(static_cast<std::FILE*>(context)) == 0 ? 0 : -1; }
 
-// ---- local files a web schema names -----------------------------------------
-// A schema that came from a web address (or stands in for one) must never
-// pull a local file: the files it names through an absolute file: address
-// (or xml:base) are noted when it is read and refused when asked for.
+// ---- which documents may be read --------------------------------------------
+// Only the schema itself and the documents that schema documents name in
+// xs:include, xs:import and xs:redefine are read: each document is looked
+// at before libxml2 gets it, and what it names is noted as expected. A load
+// of anything else (an external entity, which libxml2 loads with a parser of
+// its own) is refused. A document that came from a web address (or stands in
+// for one) never gets a local file: what it names there is noted as refused.
+// Both lists belong to the schema reading under way on this thread.
 
-std::mutex tRefusedMutex;
-std::set<std::string> gRefusedLocal;
+thread_local std::set<std::string> tExpected;
+thread_local std::set<std::string> tRefusedLocal;
 
-std::string LocalKey(const std::string& location) {
+std::string LoadKey(const std::string& location) {
+    if (!store::IsLocal(location)) return location;
     std::string path = store::LocalPathOf(location);
     std::error_code ec;
+    if (!StartsWithNoCase(location, "file:") && path.find('%') != std::string::npos &&
+        !std::filesystem::exists(files::PathFromUtf8(path), ec)) {
+        if (char* unescaped = xmlURIUnescapeString(path.c_str(), 0, nullptr)) {
+            path = unescaped;
+            xmlFree(unescaped);
+        }
+    }
     const std::filesystem::path absolute = std::filesystem::absolute(files::PathFromUtf8(path), ec);
     return ec ? path : absolute.lexically_normal().u8string();
 }
 
-void NoteLocalReferences(const store::Document& document) {
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
-        xmlReadMemory(document.bytes.data(), static_cast<int>(document.bytes.size()), document.base.c_str(), nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-        &xmlFreeDoc);
-    if (!doc) return;
-    const xmlNode* root = xmlDocGetRootElement(doc.get());
+void NoteImports(xmlDocPtr doc) {
+    const xmlNode* root = xmlDocGetRootElement(doc);
     if (root == nullptr) return;
+    const bool fromWeb = doc->URL != nullptr && !store::IsLocal(reinterpret_cast<const char*>(doc->URL));
     for (const xmlNode* node = root->children; node != nullptr; node = node->next) {
         if (node->type != XML_ELEMENT_NODE) continue;
         const std::string name = reinterpret_cast<const char*>(node->name);
         if (name != "import" && name != "include" && name != "redefine") continue;
         xmlChar* location = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>("schemaLocation"));
         if (location == nullptr) continue;
-        xmlChar* base = xmlNodeGetBase(doc.get(), node);
+        // Resolved as libxml2 resolves it, xml:base included.
+        xmlChar* base = xmlNodeGetBase(doc, node);
         xmlChar* resolved = xmlBuildURI(location, base);
         const std::string target = reinterpret_cast<const char*>(resolved != nullptr ? resolved : location);
         xmlFree(resolved);
         xmlFree(base);
         xmlFree(location);
-        if (!store::IsLocal(target)) continue;
-        const std::lock_guard<std::mutex> lock(tRefusedMutex);
-        if (gRefusedLocal.size() < 10000) gRefusedLocal.insert(LocalKey(target));
+        if (tExpected.size() + tRefusedLocal.size() > 100000) continue;
+        if (fromWeb && store::IsLocal(target))
+            tRefusedLocal.insert(LoadKey(target));
+        else
+            tExpected.insert(LoadKey(target));
     }
 }
 
-bool RefusedLocal(const std::string& location) {
-    const std::lock_guard<std::mutex> lock(tRefusedMutex);
-    return gRefusedLocal.count(LocalKey(location)) != 0;
+void NoteImports(const store::Document& document) {
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        xmlReadMemory(document.bytes.data(), static_cast<int>(document.bytes.size()), document.base.c_str(), nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        &xmlFreeDoc);
+    if (doc) NoteImports(doc.get());
 }
 
 std::int32_t CodeOf(store::Failure failure) {
@@ -166,25 +180,18 @@ xmlParserInputPtr EntityLoader(const char* url, const char* id, xmlParserCtxtPtr
     }
     // Once one document failed, the schema cannot be used: nothing more is fetched.
     if (FetchLog::First().code != 0) return nullptr;
-    if (store::IsLocal(location)) {
-        if (RefusedLocal(location)) {
-            FetchLog::Record(code::UnsupportedLocation, location,
-                             "schemat pobrany z adresu internetowego nie może wskazywać pliku lokalnego");
-            return nullptr;
-        }
-        // libxml2 gives relative references against a path escaped as a URI.
-        std::error_code ec;
-        if (!StartsWithNoCase(location, "file:") && location.find('%') != std::string::npos &&
-            !std::filesystem::exists(files::PathFromUtf8(location), ec)) {
-            if (char* unescaped = xmlURIUnescapeString(url, 0, nullptr)) {
-                location = unescaped;
-                xmlFree(unescaped);
-            }
-        }
+    const std::string key = LoadKey(location);
+    if (tExpected.count(key) == 0) {
+        FetchLog::Record(code::UnsupportedLocation, location,
+                         tRefusedLocal.count(key) != 0
+                             ? "schemat pobrany z adresu internetowego nie może wskazywać pliku lokalnego"
+                             : "schemat odwołuje się do zewnętrznej encji, a tych się nie czyta");
+        return nullptr;
     }
+    if (store::IsLocal(location)) location = key;
     try {
         const store::Document document = store::Fetch(location, CurrentWait());
-        if (document.from != store::Origin::File) NoteLocalReferences(document);
+        NoteImports(document);
         if (RunControl* control = RunControl::Current()) control->SchemaRead(location, store::OriginName(document.from));
         return MemoryInput(ctxt, document.bytes, document.base);
     } catch (const store::FetchError& e) {
@@ -207,7 +214,17 @@ void FetchLog::Record(std::int32_t failure, const std::string& location, const s
 }
 
 SchemaReading::SchemaReading() {
-    if (tSchemaReadingDepth++ == 0) tSchemaDeadline = Clock::now() + std::chrono::seconds(kSchemaSeconds);
+    if (tSchemaReadingDepth++ == 0) {
+        tSchemaDeadline = Clock::now() + std::chrono::seconds(kSchemaSeconds);
+        tExpected.clear();
+        tRefusedLocal.clear();
+    }
+}
+
+void ExpectSchemaDocument(const std::string& location) { tExpected.insert(LoadKey(location)); }
+
+void ExpectImportsOf(xmlDocPtr doc) {
+    if (doc != nullptr) NoteImports(doc);
 }
 SchemaReading::~SchemaReading() { --tSchemaReadingDepth; }
 

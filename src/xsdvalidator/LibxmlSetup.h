@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
 // The process-wide libxml2 settings of the XSD validator, and the helpers
@@ -81,6 +82,14 @@ public:
     SchemaReading(const SchemaReading&) = delete;
     SchemaReading& operator=(const SchemaReading&) = delete;
 };
+
+// Only documents expected are read while schemas are read: the schema
+// itself (noted here before libxml2 is asked to read it) and what the
+// schema documents name in xs:include, xs:import and xs:redefine (noted as
+// each is read; a document parsed earlier is noted again here before it is
+// compiled).
+void ExpectSchemaDocument(const std::string& location);
+void ExpectImportsOf(xmlDocPtr doc);
 
 // The time all schema documents of one request may take together.
 constexpr int kSchemaSeconds = 20;

@@ -95,6 +95,7 @@ DocPtr ReadSchemaDocument(const std::string& namespaceUri, const std::string& lo
     const std::string absolute = detail::AbsoluteLocation(location);
     ErrorCollector errors;
     FetchLog::Clear();
+    detail::ExpectSchemaDocument(absolute);
     DocPtr doc(xmlReadFile(absolute.c_str(), nullptr, 0));
     if (FetchLog::First().code != 0) ThrowFetchFailure(location, FetchLog::First());
     if (!doc) {
@@ -165,6 +166,7 @@ std::shared_ptr<xmlSchema> CompileWrapper(const std::vector<SchemaSource>& sourc
     std::string wrapper = std::string("<xs:schema xmlns:xs=\"") + kXsdNamespace + "\">";
     std::string names;
     for (const SchemaSource& source : sources) {
+        detail::ExpectSchemaDocument(detail::AbsoluteLocation(source.location));
         const std::string at = AttributeEscaped(detail::AbsoluteLocation(source.location));
         if (source.namespaceUri.empty()) {
             wrapper += "<xs:include schemaLocation=\"" + at + "\"/>";
@@ -233,7 +235,10 @@ struct SchemaCache::Impl {
 
     void Add(const std::string& namespaceUri, const std::string& location) {
         Entry entry{namespaceUri, location, ReadSchemaDocument(namespaceUri, location), nullptr};
-        if (validateOnLoad) entry.compiled = Compile(xmlSchemaNewDocParserCtxt(entry.doc.get()), location);
+        if (validateOnLoad) {
+            detail::ExpectImportsOf(entry.doc.get());
+            entry.compiled = Compile(xmlSchemaNewDocParserCtxt(entry.doc.get()), location);
+        }
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             if (it->namespaceUri == namespaceUri) {
                 entries.erase(it);
@@ -252,7 +257,10 @@ struct SchemaCache::Impl {
         if (entries.empty()) return nullptr;
         if (entries.size() == 1) {
             Entry& only = entries.front();
-            if (!only.compiled) only.compiled = Compile(xmlSchemaNewDocParserCtxt(only.doc.get()), only.location);
+            if (!only.compiled) {
+                detail::ExpectImportsOf(only.doc.get());
+                only.compiled = Compile(xmlSchemaNewDocParserCtxt(only.doc.get()), only.location);
+            }
             combined = only.compiled;
             return combined;
         }
