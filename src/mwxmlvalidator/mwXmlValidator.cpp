@@ -28,6 +28,7 @@
 #include "LocalFile.h"
 #include "SchemaFetcher.h"
 #include "Text.h"
+#include "schemastore/SchemaStore.h"
 
 namespace mwxv {
 
@@ -67,7 +68,8 @@ std::string SourceUriOf(const std::string& systemId) {
     return FileUri(AbsolutePath(systemId));
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// A value echoed into a message: a very long one is cut, saying so.
+std::string Quoted(const std::string& text) { return "\"" + zv::schemastore::Shortened(text) + "\""; }
 
 // Fails unless `path` names a file that can be opened for reading.
 void RequireReadableFile(const std::string& path, std::int32_t status, const char* what) {

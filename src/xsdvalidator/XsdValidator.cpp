@@ -37,7 +37,8 @@ struct SchemaDeleter {
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// A value echoed into a message: a very long one (a path, an address) is cut, saying so.
+std::string Quoted(const std::string& text) { return "'" + schemastore::Shortened(text) + "'"; }
 
 std::string NamespaceText(const std::string& uri) { return uri.empty() ? "no target namespace" : "the target namespace " + Quoted(uri); }
 
@@ -51,15 +52,13 @@ std::string WithPlace(const ErrorCollector::Entry& e) {
     return text;
 }
 
-std::string QuotedShort(const std::string& text) { return Quoted(schemastore::Shortened(text)); }
-
 // A failed fetch of the schema itself or of one it imports or includes; a
 // stop of the run while it waited ends the run instead.
 [[noreturn]] void ThrowFetchFailure(const std::string& location, const detail::FetchFailure& failure) {
     if (failure.cancelled) throw RunCancelled{};
-    std::string text = "Nie można odczytać schematu " + QuotedShort(location);
+    std::string text = "Nie można odczytać schematu " + Quoted(location);
     if (failure.location != location && failure.location != detail::AbsoluteLocation(location)) {
-        text += ": nie można odczytać " + QuotedShort(failure.location) + ", do którego się odwołuje";
+        text += ": nie można odczytać " + Quoted(failure.location) + ", do którego się odwołuje";
     }
     throw XsdError(failure.code, text + ": " + failure.cause);
 }
@@ -69,18 +68,18 @@ void CheckLocation(const std::string& location) {
     case LocationKind::Empty:
         throw XsdError(code::EmptyLocation, "Nie podano położenia schematu");
     case LocationKind::Unsupported:
-        throw XsdError(code::UnsupportedLocation, "Nie można odczytać schematu " + QuotedShort(location) +
+        throw XsdError(code::UnsupportedLocation, "Nie można odczytać schematu " + Quoted(location) +
                                                       ": czytane są tylko pliki lokalne i adresy http/https");
     case LocationKind::LocalPath:
     case LocationKind::FileUrl: {
         std::error_code ec;
         const std::string path = detail::LocalPathOf(location);
         if (!std::filesystem::exists(files::PathFromUtf8(path), ec)) {
-            throw XsdError(code::FileNotFound, "Nie można odczytać schematu " + QuotedShort(location) + ": nie ma takiego pliku");
+            throw XsdError(code::FileNotFound, "Nie można odczytać schematu " + Quoted(location) + ": nie ma takiego pliku");
         }
         if (std::filesystem::is_directory(files::PathFromUtf8(path), ec)) {
             throw XsdError(code::FileNotFound,
-                           "Nie można odczytać schematu " + QuotedShort(location) + ": to jest folder, a nie plik");
+                           "Nie można odczytać schematu " + Quoted(location) + ": to jest folder, a nie plik");
         }
         break;
     }

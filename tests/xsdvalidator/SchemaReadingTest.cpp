@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "HostileSchemas.h"
@@ -142,6 +143,25 @@ TEST_F(SchemaReadingControl, AStopEndsTheWaitAndTheRun) {
     }
     stopper.join();
     EXPECT_TRUE(stopped);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SchemaReadingMessages, AHugeSchemaLocationIsCutInTheMessage) {
+    const std::string hint = "brak-" + std::string(1 << 20, 'x') + ".xsd";
+    const std::string path = ::testing::TempDir() + "/zv-huge-hint.xml";
+    std::ofstream(path, std::ios::binary)
+        << "<Deklaracja xmlns=\"urn:a\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"urn:a "
+        << hint << "\"/>";
+    Document document;
+    document.setResolveExternals(true);
+    document.load(path);
+    const ParseError& e = document.parseError();
+    EXPECT_NE(e.errorCode, code::Ok);
+    EXPECT_LT(e.reason.size(), 2000u);
+    EXPECT_NE(e.reason.find("(skrócono, pominięto "), std::string::npos) << e.reason.substr(0, 500);
 }
 
 }  // namespace
