@@ -29,7 +29,23 @@ zv::test::CliOutcome Validate(const std::string& method, const std::vector<std::
     return RunCliWith(args);
 }
 
+// No request leaves the machine: every address goes through a proxy that
+// refuses connections.
+class NoNetwork {
+public:
+    NoNetwork() {
+        const std::string proxy = "http://127.0.0.1:" + std::to_string(zv::test::ClosedPort());
+        for (const char* name : {"ALL_PROXY", "http_proxy", "https_proxy", "HTTPS_PROXY"}) ::setenv(name, proxy.c_str(), 1);
+        ::unsetenv("NO_PROXY");
+        ::unsetenv("no_proxy");
+    }
+    ~NoNetwork() {
+        for (const char* name : {"ALL_PROXY", "http_proxy", "https_proxy", "HTTPS_PROXY"}) ::unsetenv(name);
+    }
+};
+
 TEST(CliSchemaSources, TheShippedSchemasValidateTheOfficialSamplesWithoutTheNetwork) {
+    NoNetwork offline;
     struct Sample {
         const char* file;
         bool declaration;  // KSeF invoices ("Faktura") need --any-root
@@ -55,6 +71,18 @@ TEST(CliSchemaSources, TheShippedSchemasValidateTheOfficialSamplesWithoutTheNetw
                 EXPECT_GE(LinesStartingWith(outcome.out, "{\"schema\"").size(), 2u) << outcome.out;
             }
         }
+    }
+}
+
+TEST(CliSchemaSources, AnImportMissingFromTheShippedSetIsNamed) {
+    NoNetwork offline;
+    const std::string missing = "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/09/13/eD/ORDZU/ORD-ZU(3)_v10-0E.xsd";
+    for (const std::string method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
+        SCOPED_TRACE(method);
+        const auto outcome = Validate(method, {}, Data + "/realdata-samples/pcc3_6__natural.xml");
+        EXPECT_EQ(outcome.status, 2) << outcome.out;
+        EXPECT_NE(outcome.out.find("Nie można odczytać"), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find(missing), std::string::npos) << outcome.out;
     }
 }
 
