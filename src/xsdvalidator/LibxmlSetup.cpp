@@ -131,6 +131,9 @@ std::int32_t CodeOf(store::Failure failure) {
     case store::Failure::HttpStatus: return code::HttpStatus;
     case store::Failure::Unsupported:
     case store::Failure::Refused: return code::UnsupportedLocation;
+    case store::Failure::NoAnswer:
+    case store::Failure::Stalled:
+    case store::Failure::OutOfTime: return code::ServerSilent;
     case store::Failure::TooLarge:
     case store::Failure::Cancelled: return code::Internal;
     default: return code::HostUnreachable;

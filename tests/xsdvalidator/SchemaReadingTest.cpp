@@ -117,7 +117,13 @@ TEST_F(SchemaReadingControl, OneDeadlineCoversAllTheSchemaDocumentsOfARequest) {
     control_.SchemaDeadline(std::chrono::seconds(1));  // the request's clock has started
     zv::RunControl::Scope scope(&control_);
     SchemaCache cache;
-    const std::string failure = AddFailure(cache, "urn:a", schema);
+    std::string failure;
+    try {
+        cache.add("urn:a", schema);
+    } catch (const XsdError& e) {
+        EXPECT_EQ(e.code(), code::ServerSilent);  // not "host unreachable": it took the connection
+        failure = e.what();
+    }
     EXPECT_NE(failure.find("skończył się czas na odczyt schematów"), std::string::npos) << failure;
     EXPECT_NE(failure.find(silent.Url("/a.xsd")), std::string::npos) << failure;
     // Once one import failed, the others are not waited for.
