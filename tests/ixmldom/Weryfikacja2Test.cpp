@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -153,6 +155,22 @@ TEST_F(Weryfikacja2Test, AnUnreachableSchemaAddressFailsTheSchemaStage) {
                                                            "': serwer '127.0.0.1:" + std::to_string(port) + "' nie przyjmuje połączeń")});
     EXPECT_EQ(view().Cursors(), (std::vector<int>{CR_HOURGLASS, CR_DEFAULT}));
     EXPECT_EQ(view().Messages().front().cursor, CR_DEFAULT);
+}
+
+TEST_F(Weryfikacja2Test, AStopWhileASchemaServerIsSilentEndsTheRunAtOnce) {
+    test::SilentServer silent;
+    fields.JvFilenameEdit_XML = XsdData("valid.xml");
+    fields.fn_ShematXSD = silent.Url("/wzor/schemat.xsd");
+    MethodTable methods;
+    methods.Weryfikacja2 = [this](ValidationRequest& form) { return Weryfikacja2(form, services); };
+    ValidationRequest request(fields, view(), methods);
+    std::thread stopper([&request] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        request.Control.Cancel();
+    });
+    EXPECT_EQ(request.RunSelectedMethod(), std::nullopt);
+    stopper.join();
+    EXPECT_EQ(view().MessageLines(), std::vector<std::string>{"plain: Weryfikacja przerwana." + kIdle});
 }
 
 TEST_F(Weryfikacja2Test, ASchemaByWebAddressValidates) {
