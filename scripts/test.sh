@@ -11,6 +11,6 @@ ctest --preset ci -j"$(nproc)"
 # method's run once more under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer,
 # any finding failing the run.
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j"$(nproc)" --target mwxmlvalidator_tests mwxmlvalidator_c_header validatedll_tests
+cmake --build --preset asan -j"$(nproc)" --target mwxmlvalidator_tests mwxmlvalidator_fetcher_tests mwxmlvalidator_c_header validatedll_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --preset asan -j"$(nproc)" -L "mwxmlvalidator|validatedll"

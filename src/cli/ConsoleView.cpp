@@ -75,6 +75,14 @@ void ConsoleView::Write(const char* kind, const std::string& caption, std::optio
     out_.flush();
 }
 
+void ConsoleView::SchemaRead(const std::string& address, const std::string& from) {
+    if (json_)
+        out_ << "{\"schema\":{\"address\":" << JsonString(address) << ",\"from\":" << JsonString(from) << "}}\n";
+    else
+        out_ << "schema (" << from << "): " << address << "\n";
+    out_.flush();
+}
+
 void ConsoleView::ShowFields(const FormState& fields, std::optional<bool> result) {
     if (json_) {
         out_ << "{\"fields\":{\"JvFilenameEdit_XML\":" << JsonString(fields.JvFilenameEdit_XML)

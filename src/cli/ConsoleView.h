@@ -23,6 +23,10 @@ public:
     void ProcessMessages() override {}
     void SetCursor(int) override {}
 
+    // One schema document the run read, and where it came from ("catalog",
+    // "shipped", "cache", "network" or "file").
+    void SchemaRead(const std::string& address, const std::string& from);
+
     // The last lines: the three field texts and the method's result (null
     // when no method ran; only the JSON form shows it).
     void ShowFields(const FormState& fields, std::optional<bool> result);

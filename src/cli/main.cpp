@@ -12,6 +12,7 @@
 #include "DefaultMethods.h"
 #include "ErrorText.h"
 #include "ValidationRequest.h"
+#include "schemastore/SchemaStore.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr int Failed = 2;
 const char* const Usage =
     "usage: zvsondrex-cli [--method IXMLDOM|MSXML6|Validate.dll] [--namespace TEXT] [--schema TEXT]\n"
     "                     [--keep-fields] [--any-root] [--prepare-only] [--json] XMLFILE\n"
+    "       zvsondrex-cli --schemas [--json]\n"
     "\n"
     "Runs one validation request as the window's Validate button would and prints\n"
     "every message it shows, then the XML file, namespace and schema fields.\n"
@@ -34,7 +36,9 @@ const char* const Usage =
     "                   from the XML file (\"Pobierz NameSpace i Schemat XSD z pliku XML\" unchecked)\n"
     "  --any-root       accept any document element (\"inny niż deklaracje\" checked)\n"
     "  --prepare-only   only load the file and fill the fields; run no method\n"
-    "  --json           one JSON object per line: each message, then the fields and result\n"
+    "  --json           one JSON object per line: each schema document read, each\n"
+    "                   message, then the fields and result\n"
+    "  --schemas        list the schemas at hand without the network (shipped, cached)\n"
     "\n"
     "Exit status: 0 the file is valid (or, with --prepare-only, prepared), 1 it is not\n"
     "valid, 2 anything else.\n";
@@ -43,6 +47,7 @@ struct Options {
     zv::FormState fields;
     bool prepareOnly = false;
     bool json = false;
+    bool listSchemas = false;
 };
 
 // Fills `options` from the command line; false with `error` set when it is wrong.
@@ -109,10 +114,20 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
         } else if (arg == "--json") {
             if (!noValue()) return false;
             options.json = true;
+        } else if (arg == "--schemas") {
+            if (!noValue()) return false;
+            options.listSchemas = true;
         } else {
             error = "unknown option " + arg;
             return false;
         }
+    }
+    if (options.listSchemas) {
+        if (file) {
+            error = "--schemas takes no XML file";
+            return false;
+        }
+        return true;
     }
     if (!file) {
         error = "no XML file given";
@@ -125,6 +140,8 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
 int Run(Options& options) {
     zv::cli::ConsoleView view(std::cout, options.json);
     zv::ValidationRequest request(options.fields, view, zv::DefaultMethods());
+    request.Control.SetSchemaSink(
+        [&view](const std::string& address, const std::string& from) { view.SchemaRead(address, from); });
 
     std::optional<bool> result;
     bool done = false;
@@ -149,6 +166,13 @@ int Run(Options& options) {
     return status;
 }
 
+// The schemas at hand without the network: shipped ones, then cached ones.
+int ListSchemas(const Options& options) {
+    zv::cli::ConsoleView view(std::cout, options.json);
+    for (const auto& entry : zv::schemastore::List()) view.SchemaRead(entry.address, zv::schemastore::OriginName(entry.from));
+    return Valid;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +191,7 @@ int main(int argc, char** argv) {
         return Failed;
     }
     try {
+        if (options.listSchemas) return ListSchemas(options);
         return Run(options);
     } catch (const std::exception& failure) {
         std::cerr << "zvsondrex-cli: " << failure.what() << "\n";

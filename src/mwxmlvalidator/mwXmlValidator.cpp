@@ -28,6 +28,7 @@
 #include "LocalFile.h"
 #include "SchemaFetcher.h"
 #include "Text.h"
+#include "schemastore/SchemaStore.h"
 
 namespace mwxv {
 
@@ -67,7 +68,8 @@ std::string SourceUriOf(const std::string& systemId) {
     return FileUri(AbsolutePath(systemId));
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// A value echoed into a message: a very long one is cut, saying so.
+std::string Quoted(const std::string& text) { return "\"" + zv::schemastore::Shortened(text) + "\""; }
 
 // Fails unless `path` names a file that can be opened for reading.
 void RequireReadableFile(const std::string& path, std::int32_t status, const char* what) {
@@ -202,8 +204,7 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
 
         memory.StartPhase(std::chrono::milliseconds(limits.SchemaMilliseconds), limits.SchemaBytes);
         errors.inSchema = true;
-        std::unique_ptr<xercesc::InputSource> schema(webSchema ? fetcher.Fetch(schemaPath)
-                                                               : new FileInputSource(localSchema));
+        std::unique_ptr<xercesc::InputSource> schema(fetcher.Open(webSchema ? schemaPath : localSchema));
         if (reader->loadGrammar(*schema, xercesc::Grammar::SchemaGrammarType, true) == nullptr)
             Fail(MWXV_SCHEMA_ERROR, "Nie udało się wczytać schematu XSD " + Quoted(schemaPath) + ".",
                  SourceUriOf(schemaPath));
@@ -226,6 +227,7 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
         Fail(errors.inSchema ? MWXV_SCHEMA_ERROR : MWXV_INVALID, ToUtf8(e.getMessage()),
              SourceUriOf(errors.inSchema ? schemaPath : xmlPath));
     } catch (const FetchError& e) {
+        if (e.cancelled()) Fail(MWXV_CANCELLED, "Sprawdzanie przerwano.");
         Fail(MWXV_SCHEMA_ERROR, e.what(), SourceUriOf(schemaPath));
     }
     return Outcome{};

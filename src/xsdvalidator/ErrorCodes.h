@@ -23,10 +23,11 @@ constexpr std::int32_t EmptyDocument = Make(0x06);        // no document element
 
 // Reading a resource (document, schema, import, external entity).
 constexpr std::int32_t FileNotFound = Make(0x10);         // no such file, or unreadable
-constexpr std::int32_t HostUnreachable = Make(0x11);      // name not resolved, connection refused, timeout
+constexpr std::int32_t HostUnreachable = Make(0x11);      // name not resolved, connection refused or not made
 constexpr std::int32_t HttpStatus = Make(0x12);           // the server answered with an error status
 constexpr std::int32_t UnsupportedLocation = Make(0x13);  // a scheme we never fetch (ftp:, ...)
 constexpr std::int32_t EmptyLocation = Make(0x14);        // an empty schema location
+constexpr std::int32_t ServerSilent = Make(0x15);         // connected, then no answer or a transfer that stalled, or out of time
 
 // The schema.
 constexpr std::int32_t NotASchema = Make(0x20);           // parsed, but no xs:schema document element

@@ -7,24 +7,31 @@
 #include <memory>
 #include <mutex>
 
-#include <curl/curl.h>
+#include <chrono>
+#include <cstdio>
+#include <set>
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/uri.h>
 #include <libxml/xmlIO.h>
 
-#include "RegularFileInput.h"
 #include "XsdValidator.h"
+#include "files/Utf8File.h"
+#include "runcontrol/RunControl.h"
+#include "schemastore/SchemaStore.h"
 
 namespace zv::xsd::detail {
 namespace {
 
+namespace store = zv::schemastore;
+using Clock = std::chrono::steady_clock;
+
 thread_local FetchFailure tFirstFetchFailure;
 thread_local bool tExternalsAllowed = true;
-
-// A schema larger than this is refused rather than read into memory.
-constexpr std::size_t kMaxFetchBytes = 64u * 1024u * 1024u;
-constexpr long kConnectTimeoutSeconds = 20;
-constexpr long kTransferTimeoutSeconds = 120;
+thread_local int tSchemaReadingDepth = 0;
+thread_local Clock::time_point tSchemaDeadline{};
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     const std::size_t n = std::strlen(prefix);
@@ -35,110 +42,167 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
-// One http/https resource, fetched whole before libxml2 reads it.
-struct HttpBody {
-    std::string data;
-    std::size_t read = 0;
-};
+// ---- local files, read by us ------------------------------------------------
+// libxml2 never opens a file on its own: whatever it reads by name (the
+// document's schema hints, a catalog) comes through here, and only regular
+// files are opened.
 
-size_t CollectBody(char* ptr, size_t size, size_t nmemb, void* userdata) {
-    auto* body = static_cast<std::string*>(userdata);
-    const size_t n = size * nmemb;
-    if (body->size() + n > kMaxFetchBytes) return 0;  // aborts the transfer
-    body->append(ptr, n);
-    return n;
+int LocalMatch(const char* uri) { return uri != nullptr && store::IsLocal(uri) ? 1 : 0; }
+
+void* LocalOpen(const char* uri) {
+    const std::string path = store::LocalPathOf(uri);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(files::PathFromUtf8(path), ec)) return nullptr;
+    return files::OpenForReading(path);
 }
 
-int HttpMatch(const char* uri) {
-    return uri != nullptr && ClassifyLocation(uri) == LocationKind::Http ? 1 : 0;
-}
-
-void* HttpOpen(const char* uri) {
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
-        FetchLog::Record(code::Internal, uri, "the HTTP client could not start");
-        return nullptr;
-    }
-    auto body = std::make_unique<HttpBody>();
-    char curlError[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, uri);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "zvSondrex");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CollectBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body->data);
-    const CURLcode rc = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-
-    if (rc != CURLE_OK) {
-        std::string cause;
-        std::int32_t failure = code::HostUnreachable;
-        switch (rc) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-            cause = "host not found";
-            break;
-        case CURLE_COULDNT_CONNECT:
-            cause = "host unreachable (connection refused)";
-            break;
-        case CURLE_OPERATION_TIMEDOUT:
-            cause = "host unreachable (timed out)";
-            break;
-        case CURLE_WRITE_ERROR:
-            failure = code::Internal;
-            cause = "the resource is larger than 64 MB";
-            break;
-        default:
-            cause = std::string("transfer failed (") + (curlError[0] ? curlError : curl_easy_strerror(rc)) + ")";
-            break;
-        }
-        FetchLog::Record(failure, uri, cause);
-        return nullptr;
-    }
-    if (status >= 400) {
-        FetchLog::Record(code::HttpStatus, uri, "HTTP status " + std::to_string(status));
-        return nullptr;
-    }
-    return body.release();
-}
-
-int HttpRead(void* context, char* buffer, int len) {
-    auto* body = static_cast<HttpBody*>(context);
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(len), body->data.size() - body->read);
-    std::memcpy(buffer, body->data.data() + body->read, n);
-    body->read += n;
+int LocalRead(void* context, char* buffer, int len) {
+    std::FILE* file = static_cast<std::FILE*>(context);
+    const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(len), file);
+    if (n == 0 && std::ferror(file)) return -1;
     return static_cast<int>(n);
 }
 
-int HttpClose(void* context) {
-    delete static_cast<HttpBody*>(context);
-    return 0;
+int LocalClose(void* context) { return std::fclose(static_cast<std::FILE*>(context)) == 0 ? 0 : -1; }
+
+// ---- which documents may be read --------------------------------------------
+// Only the schema itself and the documents that schema documents name in
+// xs:include, xs:import and xs:redefine are read: each document is looked
+// at before libxml2 gets it, and what it names is noted as expected. A load
+// of anything else (an external entity, which libxml2 loads with a parser of
+// its own) is refused. A document that came from a web address (or stands in
+// for one) never gets a local file: what it names there is noted as refused.
+// Both lists belong to the schema reading under way on this thread.
+
+thread_local std::set<std::string> tExpected;
+thread_local std::set<std::string> tRefusedLocal;
+
+std::string LoadKey(const std::string& location) {
+    if (!store::IsLocal(location)) return location;
+    std::string path = store::LocalPathOf(location);
+    std::error_code ec;
+    if (!StartsWithNoCase(location, "file:") && path.find('%') != std::string::npos &&
+        !std::filesystem::exists(files::PathFromUtf8(path), ec)) {
+        if (char* unescaped = xmlURIUnescapeString(path.c_str(), 0, nullptr)) {
+            path = unescaped;
+            xmlFree(unescaped);
+        }
+    }
+    const std::filesystem::path absolute = std::filesystem::absolute(files::PathFromUtf8(path), ec);
+    return ec ? path : absolute.lexically_normal().u8string();
 }
 
-// Every external resource the parser asks for passes here: only local files
-// and http/https are ever read, and the document pass may forbid both.
+void NoteImports(xmlDocPtr doc) {
+    const xmlNode* root = xmlDocGetRootElement(doc);
+    if (root == nullptr) return;
+    const bool fromWeb = doc->URL != nullptr && !store::IsLocal(reinterpret_cast<const char*>(doc->URL));
+    for (const xmlNode* node = root->children; node != nullptr; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        const std::string name = reinterpret_cast<const char*>(node->name);
+        if (name != "import" && name != "include" && name != "redefine") continue;
+        xmlChar* location = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>("schemaLocation"));
+        if (location == nullptr) continue;
+        // Resolved as libxml2 resolves it, xml:base included.
+        xmlChar* base = xmlNodeGetBase(doc, node);
+        xmlChar* resolved = xmlBuildURI(location, base);
+        const std::string target = reinterpret_cast<const char*>(resolved != nullptr ? resolved : location);
+        xmlFree(resolved);
+        xmlFree(base);
+        xmlFree(location);
+        if (tExpected.size() + tRefusedLocal.size() > 100000) continue;
+        if (fromWeb && store::IsLocal(target))
+            tRefusedLocal.insert(LoadKey(target));
+        else
+            tExpected.insert(LoadKey(target));
+    }
+}
+
+void NoteImports(const store::Document& document) {
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        xmlReadMemory(document.bytes.data(), static_cast<int>(document.bytes.size()), document.base.c_str(), nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        &xmlFreeDoc);
+    if (doc) NoteImports(doc.get());
+}
+
+std::int32_t CodeOf(store::Failure failure) {
+    switch (failure) {
+    case store::Failure::FileMissing: return code::FileNotFound;
+    case store::Failure::HttpStatus: return code::HttpStatus;
+    case store::Failure::Unsupported:
+    case store::Failure::Refused: return code::UnsupportedLocation;
+    case store::Failure::NoAnswer:
+    case store::Failure::Stalled:
+    case store::Failure::OutOfTime: return code::ServerSilent;
+    case store::Failure::TooLarge:
+    case store::Failure::Cancelled: return code::Internal;
+    default: return code::HostUnreachable;
+    }
+}
+
+store::Wait CurrentWait() {
+    store::Wait wait;
+    if (RunControl* control = RunControl::Current()) {
+        wait.deadline = control->SchemaDeadline(std::chrono::seconds(kSchemaSeconds));
+        wait.cancelled = [control] { return control->Cancelled(); };
+    } else if (tSchemaReadingDepth > 0) {
+        wait.deadline = tSchemaDeadline;
+    } else {
+        wait.deadline = Clock::now() + std::chrono::seconds(kSchemaSeconds);
+    }
+    return wait;
+}
+
+// Hands libxml2 a document we have read ourselves.
+xmlParserInputPtr MemoryInput(xmlParserCtxtPtr ctxt, const std::string& bytes, const std::string& name) {
+    xmlParserInputBufferPtr buffer =
+        xmlParserInputBufferCreateMem(bytes.data(), static_cast<int>(bytes.size()), XML_CHAR_ENCODING_NONE);
+    if (buffer == nullptr) return nullptr;
+    xmlParserInputPtr input = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE);
+    if (input == nullptr) {
+        xmlFreeParserInputBuffer(buffer);
+        return nullptr;
+    }
+    input->filename = reinterpret_cast<const char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(name.c_str())));
+    return input;
+}
+
+// Every document libxml2 asks for by name passes here. Only the schema
+// documents that a schema's xs:include, xs:import and xs:redefine name are
+// read (a load with no input open yet on its parser); a DTD or an entity,
+// which is read from inside a document, never is.
 xmlParserInputPtr EntityLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
     (void)id;
     if (url == nullptr) return nullptr;
     if (!ExternalsPolicy::Allowed()) return nullptr;
-    const std::string location(url);
-    if (ClassifyLocation(location) == LocationKind::Unsupported) {
-        FetchLog::Record(code::UnsupportedLocation, location, "only local files and http/https addresses are read");
+    std::string location(url);
+    if (ctxt != nullptr && ctxt->inputNr > 0) {
+        FetchLog::Record(code::UnsupportedLocation, location,
+                         "schemat odwołuje się do zewnętrznej definicji DTD lub encji, a tych się nie czyta");
         return nullptr;
     }
-    xmlParserInputPtr input = xmlNewInputFromFile(ctxt, url);
-    if (input == nullptr && ClassifyLocation(location) != LocationKind::Http) {
-        FetchLog::Record(code::FileNotFound, location, "no such file or not readable");
+    // Once one document failed, the schema cannot be used: nothing more is fetched.
+    if (FetchLog::First().code != 0) return nullptr;
+    const std::string key = LoadKey(location);
+    if (tExpected.count(key) == 0) {
+        FetchLog::Record(code::UnsupportedLocation, location,
+                         tRefusedLocal.count(key) != 0
+                             ? "schemat pobrany z adresu internetowego nie może wskazywać pliku lokalnego"
+                             : "schemat odwołuje się do zewnętrznej encji, a tych się nie czyta");
+        return nullptr;
     }
-    return input;
+    if (store::IsLocal(location)) location = key;
+    try {
+        const store::Document document = store::Fetch(location, CurrentWait());
+        NoteImports(document);
+        if (RunControl* control = RunControl::Current()) control->SchemaRead(location, store::OriginName(document.from));
+        return MemoryInput(ctxt, document.bytes, document.base);
+    } catch (const store::FetchError& e) {
+        FetchLog::Record(CodeOf(e.failure()), location, e.cause(), e.failure() == store::Failure::Cancelled);
+    } catch (const std::exception&) {
+        FetchLog::Record(code::Internal, location, "błąd wewnętrzny podczas odczytu");
+    }
+    return nullptr;
 }
 
 void Silent(void*, const char*, ...) {}
@@ -148,9 +212,24 @@ void SilentStructured(void*, xmlErrorPtr) {}
 
 void FetchLog::Clear() { tFirstFetchFailure = FetchFailure{}; }
 
-void FetchLog::Record(std::int32_t failure, const std::string& location, const std::string& cause) {
-    if (tFirstFetchFailure.code == 0) tFirstFetchFailure = FetchFailure{failure, location, cause};
+void FetchLog::Record(std::int32_t failure, const std::string& location, const std::string& cause, bool cancelled) {
+    if (tFirstFetchFailure.code == 0) tFirstFetchFailure = FetchFailure{failure, location, cause, cancelled};
 }
+
+SchemaReading::SchemaReading() {
+    if (tSchemaReadingDepth++ == 0) {
+        tSchemaDeadline = Clock::now() + std::chrono::seconds(kSchemaSeconds);
+        tExpected.clear();
+        tRefusedLocal.clear();
+    }
+}
+
+void ExpectSchemaDocument(const std::string& location) { tExpected.insert(LoadKey(location)); }
+
+void ExpectImportsOf(xmlDocPtr doc) {
+    if (doc != nullptr) NoteImports(doc);
+}
+SchemaReading::~SchemaReading() { --tSchemaReadingDepth; }
 
 const FetchFailure& FetchLog::First() { return tFirstFetchFailure; }
 
@@ -236,13 +315,12 @@ namespace zv::xsd {
 void InitLibxml() {
     static std::once_flag once;
     std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
         xmlInitParser();
-        // Only local files and our own http/https input: libxml2's HTTP and
-        // FTP clients (plain text, no TLS) and its gzip reader are dropped.
+        // Only regular local files, opened by us: libxml2's own file, HTTP
+        // and FTP readers and its gzip reader are dropped. Schema documents
+        // come through the entity loader, which asks the schema store.
         xmlCleanupInputCallbacks();
-        xmlRegisterInputCallbacks(xmlFileMatch, &detail::RegularFileOpen, xmlFileRead, xmlFileClose);
-        xmlRegisterInputCallbacks(&detail::HttpMatch, &detail::HttpOpen, &detail::HttpRead, &detail::HttpClose);
+        xmlRegisterInputCallbacks(&detail::LocalMatch, &detail::LocalOpen, &detail::LocalRead, &detail::LocalClose);
         xmlSetExternalEntityLoader(&detail::EntityLoader);
         // Nothing reaches stdout or stderr, on this thread or any later one.
         xmlThrDefSetGenericErrorFunc(nullptr, &detail::Silent);

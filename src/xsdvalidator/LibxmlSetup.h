@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
 // The process-wide libxml2 settings of the XSD validator, and the helpers
@@ -12,19 +13,21 @@ namespace zv::xsd::detail {
 struct FetchFailure {
     std::int32_t code = 0;
     std::string location;
-    std::string cause;
+    std::string cause;       // Polish, without the location
+    bool cancelled = false;  // the run was stopped while it waited
 };
 
 // Fetch failures recorded on this thread since the last Clear.
 class FetchLog {
 public:
     static void Clear();
-    static void Record(std::int32_t code, const std::string& location, const std::string& cause);
+    static void Record(std::int32_t code, const std::string& location, const std::string& cause, bool cancelled = false);
     static const FetchFailure& First();
 };
 
-// Whether external resources (DTD subset, external entities) may be read by
-// the document pass running on this thread; schemas always may.
+// Whether the document pass running on this thread is at work (false): it
+// reads nothing beyond the document. Otherwise only schema documents are
+// read: never a DTD or an external entity, whoever names it.
 class ExternalsPolicy {
 public:
     explicit ExternalsPolicy(bool allowed);
@@ -68,6 +71,28 @@ private:
     xmlStructuredErrorFunc previousHandler_;
     void* previousContext_;
 };
+
+// The schema documents read from now on share one deadline: the request's
+// (RunControl::SchemaDeadline) when a run control is current, else one set
+// by the outermost SchemaReading on this thread.
+class SchemaReading {
+public:
+    SchemaReading();
+    ~SchemaReading();
+    SchemaReading(const SchemaReading&) = delete;
+    SchemaReading& operator=(const SchemaReading&) = delete;
+};
+
+// Only documents expected are read while schemas are read: the schema
+// itself (noted here before libxml2 is asked to read it) and what the
+// schema documents name in xs:include, xs:import and xs:redefine (noted as
+// each is read; a document parsed earlier is noted again here before it is
+// compiled).
+void ExpectSchemaDocument(const std::string& location);
+void ExpectImportsOf(xmlDocPtr doc);
+
+// The time all schema documents of one request may take together.
+constexpr int kSchemaSeconds = 20;
 
 // Classifies a location: a local path, file:, http(s): or anything else.
 enum class LocationKind { Empty, LocalPath, FileUrl, Http, Unsupported };

@@ -13,6 +13,8 @@
 #include "LibxmlSetup.h"
 #include "StreamPass.h"
 #include "files/Utf8File.h"
+#include "runcontrol/RunControl.h"
+#include "schemastore/SchemaStore.h"
 
 namespace zv::xsd {
 
@@ -35,7 +37,8 @@ struct SchemaDeleter {
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// A value echoed into a message: a very long one (a path, an address) is cut, saying so.
+std::string Quoted(const std::string& text) { return "'" + schemastore::Shortened(text) + "'"; }
 
 std::string NamespaceText(const std::string& uri) { return uri.empty() ? "no target namespace" : "the target namespace " + Quoted(uri); }
 
@@ -49,11 +52,13 @@ std::string WithPlace(const ErrorCollector::Entry& e) {
     return text;
 }
 
-// A failed fetch of the schema itself or of one it imports or includes.
+// A failed fetch of the schema itself or of one it imports or includes; a
+// stop of the run while it waited ends the run instead.
 [[noreturn]] void ThrowFetchFailure(const std::string& location, const detail::FetchFailure& failure) {
-    std::string text = "Cannot read the schema " + Quoted(location);
+    if (failure.cancelled) throw RunCancelled{};
+    std::string text = "Nie można odczytać schematu " + Quoted(location);
     if (failure.location != location && failure.location != detail::AbsoluteLocation(location)) {
-        text += ": cannot read " + Quoted(failure.location) + " that it refers to";
+        text += ": nie można odczytać " + Quoted(failure.location) + ", do którego się odwołuje";
     }
     throw XsdError(failure.code, text + ": " + failure.cause);
 }
@@ -61,19 +66,20 @@ std::string WithPlace(const ErrorCollector::Entry& e) {
 void CheckLocation(const std::string& location) {
     switch (ClassifyLocation(location)) {
     case LocationKind::Empty:
-        throw XsdError(code::EmptyLocation, "No schema location was given");
+        throw XsdError(code::EmptyLocation, "Nie podano położenia schematu");
     case LocationKind::Unsupported:
-        throw XsdError(code::UnsupportedLocation,
-                       "Cannot read the schema " + Quoted(location) + ": only local files and http/https addresses are read");
+        throw XsdError(code::UnsupportedLocation, "Nie można odczytać schematu " + Quoted(location) +
+                                                      ": czytane są tylko pliki lokalne i adresy http/https");
     case LocationKind::LocalPath:
     case LocationKind::FileUrl: {
         std::error_code ec;
         const std::string path = detail::LocalPathOf(location);
-        if (!std::filesystem::exists(path, ec)) {
-            throw XsdError(code::FileNotFound, "Cannot read the schema " + Quoted(location) + ": no such file");
+        if (!std::filesystem::exists(files::PathFromUtf8(path), ec)) {
+            throw XsdError(code::FileNotFound, "Nie można odczytać schematu " + Quoted(location) + ": nie ma takiego pliku");
         }
-        if (std::filesystem::is_directory(path, ec)) {
-            throw XsdError(code::FileNotFound, "Cannot read the schema " + Quoted(location) + ": it is a folder");
+        if (std::filesystem::is_directory(files::PathFromUtf8(path), ec)) {
+            throw XsdError(code::FileNotFound,
+                           "Nie można odczytać schematu " + Quoted(location) + ": to jest folder, a nie plik");
         }
         if (!std::filesystem::is_regular_file(path, ec)) {
             throw XsdError(code::FileNotFound, files::NotARegularFileText(path, location));
@@ -164,6 +170,7 @@ DocPtr ReadSchemaDocument(const std::string& namespaceUri, const std::string& lo
     const std::string absolute = detail::AbsoluteLocation(location);
     ErrorCollector errors;
     FetchLog::Clear();
+    detail::ExpectSchemaDocument(absolute);
     DocPtr doc(xmlReadFile(absolute.c_str(), nullptr, 0));
     if (FetchLog::First().code != 0) ThrowFetchFailure(location, FetchLog::First());
     if (!doc) {
@@ -234,6 +241,7 @@ std::shared_ptr<xmlSchema> CompileWrapper(const std::vector<SchemaSource>& sourc
     std::string wrapper = std::string("<xs:schema xmlns:xs=\"") + kXsdNamespace + "\">";
     std::string names;
     for (const SchemaSource& source : sources) {
+        detail::ExpectSchemaDocument(detail::AbsoluteLocation(source.location));
         const std::string at = AttributeEscaped(detail::AbsoluteLocation(source.location));
         if (source.namespaceUri.empty()) {
             wrapper += "<xs:include schemaLocation=\"" + at + "\"/>";
@@ -316,7 +324,10 @@ struct SchemaCache::Impl {
 
     void Add(const std::string& namespaceUri, const std::string& location) {
         Entry entry{namespaceUri, location, ReadSchemaDocument(namespaceUri, location), nullptr};
-        if (validateOnLoad) entry.compiled = Compile(xmlSchemaNewDocParserCtxt(entry.doc.get()), location);
+        if (validateOnLoad) {
+            detail::ExpectImportsOf(entry.doc.get());
+            entry.compiled = Compile(xmlSchemaNewDocParserCtxt(entry.doc.get()), location);
+        }
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             if (it->namespaceUri == namespaceUri) {
                 entries.erase(it);
@@ -335,7 +346,10 @@ struct SchemaCache::Impl {
         if (entries.empty()) return nullptr;
         if (entries.size() == 1) {
             Entry& only = entries.front();
-            if (!only.compiled) only.compiled = Compile(xmlSchemaNewDocParserCtxt(only.doc.get()), only.location);
+            if (!only.compiled) {
+                detail::ExpectImportsOf(only.doc.get());
+                only.compiled = Compile(xmlSchemaNewDocParserCtxt(only.doc.get()), only.location);
+            }
             combined = only.compiled;
             return combined;
         }
@@ -356,6 +370,7 @@ void SchemaCache::setValidateOnLoad(bool value) { impl_->validateOnLoad = value;
 bool SchemaCache::validateOnLoad() const { return impl_->validateOnLoad; }
 void SchemaCache::add(const std::string& namespaceUri, const std::string& location) {
     InitLibxml();
+    detail::SchemaReading reading;
     impl_->Add(namespaceUri, location);
 }
 std::size_t SchemaCache::length() const { return impl_->entries.size(); }
@@ -459,6 +474,7 @@ std::shared_ptr<SchemaCache> Document::schemas() const { return impl_->schemas; 
 LoadResult Document::load(const std::string& path) {
     InitLibxml();
     Impl& d = *impl_;
+    detail::SchemaReading reading;
     d.path = path;
     d.syntaxFailed = false;
     d.loaded = ParseError{};
@@ -484,6 +500,7 @@ ParseError Document::validate() {
     Impl& d = *impl_;
     if (d.state == Impl::State::None) return d.loaded;
     if (d.state == Impl::State::Done && d.syntaxFailed) return d.loaded;
+    detail::SchemaReading reading;
     const Impl::Target target = d.ValidationTarget();
     if (target.failure.errorCode != code::Ok) return target.failure;
     detail::PassOptions options;

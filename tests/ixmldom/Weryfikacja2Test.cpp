@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -130,8 +132,8 @@ TEST_F(Weryfikacja2Test, SchemaStageReportShowsTheFieldsUnchanged) {
         std::string ns, schema, failure;
     };
     const Case cases[] = {
-        {"empty schema field", "", "", "No schema location was given"},
-        {"markup characters", "urn:a&b<c>\"", "x&y<z>.xsd", "Cannot read the schema 'x&y<z>.xsd': no such file"},
+        {"empty schema field", "", "", "Nie podano położenia schematu"},
+        {"markup characters", "urn:a&b<c>\"", "x&y<z>.xsd", "Nie można odczytać schematu 'x&y<z>.xsd': nie ma takiego pliku"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,14 +146,31 @@ TEST_F(Weryfikacja2Test, SchemaStageReportShowsTheFieldsUnchanged) {
 }
 
 TEST_F(Weryfikacja2Test, AnUnreachableSchemaAddressFailsTheSchemaStage) {
-    const std::string address = "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/wzor/schemat.xsd";
+    const int port = test::ClosedPort();
+    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/wzor/schemat.xsd";
     EXPECT_EQ(Run(XsdData("valid.xml"), address), false);
     EXPECT_EQ(view().MessageLines(),
               std::vector<std::string>{SchemaStageLine(test::kDeklaracjaNs, address,
-                                                       "Cannot read the schema '" + address +
-                                                           "': host unreachable (connection refused)")});
+                                                       "Nie można odczytać schematu '" + address +
+                                                           "': serwer '127.0.0.1:" + std::to_string(port) + "' nie przyjmuje połączeń")});
     EXPECT_EQ(view().Cursors(), (std::vector<int>{CR_HOURGLASS, CR_DEFAULT}));
     EXPECT_EQ(view().Messages().front().cursor, CR_DEFAULT);
+}
+
+TEST_F(Weryfikacja2Test, AStopWhileASchemaServerIsSilentEndsTheRunAtOnce) {
+    test::SilentServer silent;
+    fields.JvFilenameEdit_XML = XsdData("valid.xml");
+    fields.fn_ShematXSD = silent.Url("/wzor/schemat.xsd");
+    MethodTable methods;
+    methods.Weryfikacja2 = [this](ValidationRequest& form) { return Weryfikacja2(form, services); };
+    ValidationRequest request(fields, view(), methods);
+    std::thread stopper([&request] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        request.Control.Cancel();
+    });
+    EXPECT_EQ(request.RunSelectedMethod(), std::nullopt);
+    stopper.join();
+    EXPECT_EQ(view().MessageLines(), std::vector<std::string>{"plain: Weryfikacja przerwana." + kIdle});
 }
 
 TEST_F(Weryfikacja2Test, ASchemaByWebAddressValidates) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HostileSchemas.h"
 #include "HttpFixtureServer.h"
 #include "autostring/AutoString.hpp"
 #include "mwxmlvalidator/mwXmlValidator.h"
@@ -182,6 +183,20 @@ TEST(Library, ASchemaCannotSendALocalFileOut) {
     (void)Check(kData + "valid.xml", server.Url("/hostile.xsd"));
 
     EXPECT_EQ(server.Requests(), std::vector<std::string>{"/hostile.xsd"});
+}
+
+TEST(Library, AHostileSchemaNeverSendsALocalFileAway) {
+    zv::test::HttpFixtureServer server(kData);
+    for (const zv::test::HostileCase& c : zv::test::ServeHostileSchemas(server)) {
+        SCOPED_TRACE(c.name);
+        const Verdict v = Check(kData + "valid.xml", server.Url(c.schemaPath));
+        EXPECT_EQ(v.message.find(zv::test::kSecretContent), std::string::npos) << v.message;
+        EXPECT_TRUE(zv::test::OnlySchemasRequested(server));
+    }
+    const Verdict v = Check(kData + "valid.xml", server.Url("/imports-local-file.xsd"));
+    EXPECT_EQ(v.status, MWXV_SCHEMA_ERROR);
+    EXPECT_NE(v.message.find("schemat pobrany z adresu internetowego nie może wskazywać pliku lokalnego"), std::string::npos)
+        << v.message;
 }
 
 TEST(Library, UnreachableSchemaGivesSchemaErrorNamingTheAddress) {

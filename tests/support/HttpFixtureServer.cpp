@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -37,6 +39,7 @@ int BindLoopback(int& port) {
 const char* ReasonPhrase(int status) {
     switch (status) {
         case 200: return "OK";
+        case 304: return "Not Modified";
         case 403: return "Forbidden";
         case 404: return "Not Found";
         case 500: return "Internal Server Error";
@@ -54,9 +57,27 @@ void SendAll(int fd, const std::string& data) {
     }
 }
 
+// Schemas fetched in a test land in a schema cache of this process alone,
+// removed when it ends: never the user's, never one an earlier run (with a
+// server on the same port) has filled.
+void UseOwnSchemaCache() {
+    static const bool done = [] {
+        static std::string folder = (std::filesystem::temp_directory_path() / "zv-test-cache-XXXXXX").string();
+        if (::mkdtemp(folder.data()) == nullptr) return false;
+        ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 HttpFixtureServer::HttpFixtureServer(std::string rootFolder) : root_(std::move(rootFolder)) {
+    UseOwnSchemaCache();
     listener_ = BindLoopback(port_);
     if (::listen(listener_, 16) != 0) {
         ::close(listener_);
@@ -85,6 +106,16 @@ std::vector<std::string> HttpFixtureServer::Requests() const {
     return requests_;
 }
 
+std::vector<std::string> HttpFixtureServer::RequestHeads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heads_;
+}
+
+void HttpFixtureServer::SetETag(const std::string& path, std::string etag) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    etags_[path] = std::move(etag);
+}
+
 void HttpFixtureServer::Run() {
     while (!stopping_) {
         pollfd waiting{listener_, POLLIN, 0};
@@ -110,9 +141,13 @@ void HttpFixtureServer::Answer(int client) {
     std::string method, target;
     line >> method >> target;
     const std::string path = target.substr(0, target.find('?'));
+    std::string etag;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(path);
+        heads_.push_back(request.substr(0, request.find("\r\n\r\n")));
+        const auto tagged = etags_.find(path);
+        if (tagged != etags_.end()) etag = tagged->second;
     }
 
     int status = 200;
@@ -146,9 +181,14 @@ void HttpFixtureServer::Answer(int client) {
         }
     }
     if (method != "GET" && method != "HEAD") status = 405;
+    if (!etag.empty() && status == 200 && request.find("\r\nIf-None-Match: " + etag + "\r\n") != std::string::npos) {
+        status = 304;
+        body.clear();
+    }
 
     std::string response = "HTTP/1.0 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n";
     response += "Content-Type: application/xml\r\n";
+    if (!etag.empty()) response += "ETag: " + etag + "\r\n";
     response += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     response += "Connection: close\r\n\r\n";
     if (method == "GET") response += body;
@@ -160,6 +200,49 @@ int ClosedPort() {
     const int fd = BindLoopback(port);
     ::close(fd);
     return port;
+}
+
+}  // namespace zv::test
+
+namespace zv::test {
+
+SilentServer::SilentServer(std::string prefix) : prefix_(std::move(prefix)) {
+    listener_ = BindLoopback(port_);
+    if (::listen(listener_, 16) != 0) {
+        ::close(listener_);
+        throw std::runtime_error("listen() failed");
+    }
+    thread_ = std::thread([this] { Run(); });
+}
+
+SilentServer::~SilentServer() {
+    stopping_ = true;
+    thread_.join();
+    for (int fd : held_) ::close(fd);
+    ::close(listener_);
+}
+
+std::string SilentServer::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+void SilentServer::Run() {
+    while (!stopping_) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0) continue;
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client < 0) continue;
+        ++connections_;
+        held_.push_back(client);
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+            pollfd readable{client, POLLIN, 0};
+            if (::poll(&readable, 1, 2000) <= 0) break;
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            request.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (!prefix_.empty()) SendAll(client, prefix_);
+    }
 }
 
 }  // namespace zv::test

@@ -340,12 +340,12 @@ TEST_F(SchemaByAddress, AFailedAddNamesTheLocationAndTheCause) {
                               << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>\n";
     const AddFailure cases[] = {
         {"no element in the first MiB", "", longProlog, code::NotASchema, {"zv-long-prolog.xsd", "first 1024 KiB"}},
-        {"missing file", kDeklaracjaNs, XsdData("no-such.xsd"), code::FileNotFound, {"no-such.xsd", "no such file"}},
-        {"missing file by file: URL", kDeklaracjaNs, "file://" + XsdData("no-such.xsd"), code::FileNotFound, {"no such file"}},
-        {"unreachable host", kDeklaracjaNs, unreachable, code::HostUnreachable, {unreachable, "unreachable"}},
-        {"HTTP 404", kDeklaracjaNs, server_.Url("/nothing-here.xsd"), code::HttpStatus, {"/nothing-here.xsd", "HTTP status 404"}},
+        {"missing file", kDeklaracjaNs, XsdData("no-such.xsd"), code::FileNotFound, {"no-such.xsd", "nie ma takiego pliku"}},
+        {"missing file by file: URL", kDeklaracjaNs, "file://" + XsdData("no-such.xsd"), code::FileNotFound, {"nie ma takiego pliku"}},
+        {"unreachable host", kDeklaracjaNs, unreachable, code::HostUnreachable, {unreachable, "nie przyjmuje połączeń"}},
+        {"HTTP 404", kDeklaracjaNs, server_.Url("/nothing-here.xsd"), code::HttpStatus, {"/nothing-here.xsd", "serwer zwrócił kod HTTP 404"}},
         {"import answered 404", "urn:a", server_.Url("/broken-import.xsd"), code::HttpStatus,
-         {"/broken-import.xsd", "/status/404", "HTTP status 404"}},
+         {"/broken-import.xsd", "/status/404", "serwer zwrócił kod HTTP 404"}},
         {"not a schema", kDeklaracjaNs, XsdData("valid.xml"), code::NotASchema, {"valid.xml", "not an XML schema", "'Deklaracja'"}},
         {"not XML", kDeklaracjaNs, XsdData("malformed.xml"), code::NotASchema, {"not well-formed", "line 4"}},
         {"schema error with its line", kDeklaracjaNs, XsdData("schema-error.xsd"), code::SchemaCompile,
@@ -354,7 +354,7 @@ TEST_F(SchemaByAddress, AFailedAddNamesTheLocationAndTheCause) {
          {"typy.xsd", "http://zv.example/typy/2026/", "urn:inna"}},
         {"empty namespace for a namespaced schema", "", XsdData("typy.xsd"), code::NamespaceMismatch, {"no namespace"}},
         {"ftp is never fetched", kDeklaracjaNs, "ftp://127.0.0.1/schemat.xsd", code::UnsupportedLocation, {"ftp://127.0.0.1/schemat.xsd"}},
-        {"empty location", kDeklaracjaNs, "", code::EmptyLocation, {"No schema location"}},
+        {"empty location", kDeklaracjaNs, "", code::EmptyLocation, {"Nie podano położenia schematu"}},
     };
     for (const AddFailure& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,482 @@
+#include "SchemaStore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <sys/stat.h>
+#endif
+
+#include "Catalog.h"
+#include "Network.h"
+#include "files/Utf8File.h"
+
+namespace zv::schemastore {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxBytes = 64u << 20;
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    std::size_t i = 0;
+    for (; prefix[i] != '\0'; ++i) {
+        if (i >= text.size()) return false;
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+std::string Quoted(const std::string& text) { return "'" + Shortened(text) + "'"; }
+
+[[noreturn]] void Throw(Failure failure, const std::string& address, const std::string& cause, long status = 0) {
+    throw FetchError(failure, address, cause, status);
+}
+
+// ---- local files ------------------------------------------------------------
+
+std::string ReadLocalFile(const std::string& path, const std::string& address) {
+    std::error_code ec;
+    const fs::path native = files::PathFromUtf8(path);
+    const fs::file_status status = fs::status(native, ec);
+    if (ec || !fs::exists(status)) Throw(Failure::FileMissing, address, "nie ma takiego pliku");
+    if (fs::is_directory(status)) Throw(Failure::FileMissing, address, "to jest folder, a nie plik");
+    if (!fs::is_regular_file(status)) {
+        Throw(Failure::FileMissing, address,
+              "to nie zwykły plik, lecz " + files::SpecialFileKind(path) + ": czytane są tylko zwykłe pliki");
+    }
+    std::FILE* file = files::OpenForReading(path);
+    if (file == nullptr) {
+        Throw(Failure::FileMissing, address, errno == EACCES ? "brak uprawnień do odczytu pliku" : "nie można otworzyć pliku");
+    }
+    std::string bytes;
+    char buffer[65536];
+    std::size_t n = 0;
+    bool tooLarge = false;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (bytes.size() + n > kMaxBytes) {
+            tooLarge = true;
+            break;
+        }
+        bytes.append(buffer, n);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (tooLarge) Throw(Failure::TooLarge, address, "plik jest większy niż 64 MB");
+    if (failed) Throw(Failure::FileMissing, address, "błąd odczytu pliku");
+    return bytes;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(files::PathFromUtf8(path), ec);
+    if (ec) return path;
+    return absolute.lexically_normal().u8string();
+}
+
+// ---- shipped copies ----------------------------------------------------------
+
+// "http(s)://host/a/b.xsd" -> "host/a/b.xsd", or empty when the address
+// cannot name a shipped file (a port, a query, "..", escapes).
+std::string RelativeShippedPath(const std::string& address) {
+    std::string rest;
+    if (StartsWithNoCase(address, "http://"))
+        rest = address.substr(7);
+    else if (StartsWithNoCase(address, "https://"))
+        rest = address.substr(8);
+    else
+        return {};
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string::npos || slash == 0) return {};
+    std::string host = rest.substr(0, slash);
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string path = rest.substr(slash + 1);
+    for (char c : host + path) {
+        const bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == '/' ||
+                           c == '(' || c == ')';
+        if (!plain) return {};
+    }
+    if (path.empty() || path.back() == '/' || path.find("//") != std::string::npos) return {};
+    std::istringstream segments(path);
+    std::string segment;
+    while (std::getline(segments, segment, '/')) {
+        if (segment == "." || segment == "..") return {};
+    }
+    if (host.find("..") != std::string::npos) return {};
+    return host + "/" + path;
+}
+
+// ---- the cache ---------------------------------------------------------------
+
+constexpr const char* kCacheMagic = "zvsondrex-schema 1";
+
+std::uint64_t Fnv1a(const std::string& text) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string Hex(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+struct CacheEntry {
+    bool present = false;
+    std::string address;
+    std::string base;
+    std::string etag;
+    std::string lastModified;
+    std::string bytes;
+};
+
+fs::path EntryPath(const Settings& settings, const std::string& address) {
+    return files::PathFromUtf8(settings.cacheRoot) / (Hex(Fnv1a(address)) + ".entry");
+}
+
+bool OneLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+
+// Reads and checks an entry file; a broken one (cut short, changed, another
+// address) reads as absent.
+CacheEntry ParseEntry(const std::string& raw) {
+    CacheEntry entry;
+    std::size_t at = 0;
+    std::string length, checksum;
+    bool first = true;
+    while (true) {
+        const std::size_t end = raw.find('\n', at);
+        if (end == std::string::npos) return {};
+        const std::string line = raw.substr(at, end - at);
+        at = end + 1;
+        if (first) {
+            if (line != kCacheMagic) return {};
+            first = false;
+            continue;
+        }
+        if (line.empty()) break;
+        const std::size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
+        if (key == "address") entry.address = value;
+        else if (key == "base") entry.base = value;
+        else if (key == "etag") entry.etag = value;
+        else if (key == "last-modified") entry.lastModified = value;
+        else if (key == "length") length = value;
+        else if (key == "checksum") checksum = value;
+    }
+    entry.bytes = raw.substr(at);
+    if (length != std::to_string(entry.bytes.size()) || checksum != Hex(Fnv1a(entry.bytes))) return {};
+    if (entry.address.empty()) return {};
+    entry.present = true;
+    return entry;
+}
+
+CacheEntry ReadEntryFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return {};
+    std::FILE* file = files::OpenForReading(path.u8string());
+    if (file == nullptr) return {};
+    std::string raw;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && raw.size() <= kMaxBytes + 4096) raw.append(buffer, n);
+    std::fclose(file);
+    return ParseEntry(raw);
+}
+
+CacheEntry ReadCache(const Settings& settings, const std::string& address) {
+    if (settings.cacheRoot.empty()) return {};
+    const fs::path path = EntryPath(settings, address);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return {};
+    CacheEntry entry = ReadEntryFile(path);
+    if (!entry.present || entry.address != address) {
+        fs::remove(path, ec);  // broken: dropped, fetched again
+        return {};
+    }
+    return entry;
+}
+
+// Written beside the entry and renamed over it: a reader sees the old entry
+// or the new one, never half of one. A cache that cannot be written is no
+// failure of the check.
+void WriteCache(const Settings& settings, const CacheEntry& entry) {
+    if (settings.cacheRoot.empty()) return;
+    if (!OneLine(entry.address) || !OneLine(entry.base) || !OneLine(entry.etag) || !OneLine(entry.lastModified)) return;
+    std::error_code ec;
+    const fs::path folder = files::PathFromUtf8(settings.cacheRoot);
+    fs::create_directories(folder, ec);
+    if (ec) return;
+#ifndef _WIN32
+    ::chmod(folder.c_str(), 0700);
+#endif
+    const fs::path target = EntryPath(settings, entry.address);
+    std::random_device random;
+    const fs::path temporary = target.string() + ".tmp" + Hex((static_cast<std::uint64_t>(random()) << 32) ^ random());
+    std::string text = std::string(kCacheMagic) + "\n";
+    text += "address " + entry.address + "\n";
+    text += "base " + entry.base + "\n";
+    if (!entry.etag.empty()) text += "etag " + entry.etag + "\n";
+    if (!entry.lastModified.empty()) text += "last-modified " + entry.lastModified + "\n";
+    text += "length " + std::to_string(entry.bytes.size()) + "\n";
+    text += "checksum " + Hex(Fnv1a(entry.bytes)) + "\n\n";
+    text += entry.bytes;
+#ifdef _WIN32
+    std::FILE* file = _wfopen(temporary.c_str(), L"wb");
+#else
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+#endif
+    if (file == nullptr) return;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        fs::remove(temporary, ec);
+        return;
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) fs::remove(temporary, ec);
+}
+
+// ---- where the program lies ------------------------------------------------
+
+std::string ModuleFolder() {
+#ifdef _WIN32
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&ModuleFolder), &module))
+        return {};
+    wchar_t name[32768];
+    const DWORD n = GetModuleFileNameW(module, name, 32768);
+    if (n == 0 || n >= 32768) return {};
+    return fs::path(std::wstring(name, n)).parent_path().u8string();
+#else
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ModuleFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+    std::error_code ec;
+    const fs::path file = fs::canonical(info.dli_fname, ec);
+    return ec ? std::string() : file.parent_path().u8string();
+#endif
+}
+
+std::string ShippedRoot() {
+    const std::string folder = ModuleFolder();
+    if (folder.empty()) return {};
+    std::error_code ec;
+    for (const fs::path& candidate : {fs::u8path(folder) / "schemas", fs::u8path(folder) / ".." / "share" / "zvsondrex" / "schemas"}) {
+        if (fs::is_directory(candidate, ec)) return candidate.lexically_normal().u8string();
+    }
+    return {};
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string CacheRoot() {
+#ifdef _WIN32
+    const std::string local = Environment("LOCALAPPDATA");
+    if (!local.empty()) return (fs::u8path(local) / "zvsondrex").u8string();
+    return {};
+#else
+    const std::string xdg = Environment("XDG_CACHE_HOME");
+    if (!xdg.empty() && xdg[0] == '/') return xdg + "/zvsondrex";
+    const std::string home = Environment("HOME");
+    if (!home.empty()) return home + "/.cache/zvsondrex";
+    return {};
+#endif
+}
+
+}  // namespace
+
+const char* OriginName(Origin origin) {
+    switch (origin) {
+    case Origin::File: return "file";
+    case Origin::Catalog: return "catalog";
+    case Origin::Shipped: return "shipped";
+    case Origin::Cache: return "cache";
+    case Origin::Network: return "network";
+    }
+    return "file";
+}
+
+FetchError::FetchError(Failure failure, std::string address, std::string cause, long httpStatus)
+    : std::runtime_error("Nie można odczytać schematu '" + Shortened(address) + "': " + cause),
+      failure_(failure),
+      address_(std::move(address)),
+      cause_(std::move(cause)),
+      httpStatus_(httpStatus) {}
+
+Settings Settings::Current() {
+    Settings settings;
+    std::istringstream catalogs(Environment("XML_CATALOG_FILES"));
+    std::string file;
+    while (catalogs >> file) settings.catalogFiles.push_back(file);
+    static const std::string shipped = ShippedRoot();
+    settings.shippedRoot = shipped;
+    settings.cacheRoot = CacheRoot();
+    return settings;
+}
+
+bool IsWebAddress(const std::string& text) { return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://"); }
+
+bool IsLocal(const std::string& text) {
+    if (text.empty()) return false;
+    if (StartsWithNoCase(text, "file:")) return true;
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 1) return true;  // no scheme, or a Windows drive
+    const bool scheme = std::isalpha(static_cast<unsigned char>(text[0])) &&
+                        std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+                            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+                        });
+    return !scheme;
+}
+
+std::string LocalPathOf(const std::string& location) {
+    if (!StartsWithNoCase(location, "file:")) return location;
+    std::string rest = location.substr(5);
+    if (StartsWithNoCase(rest, "//localhost/"))
+        rest = rest.substr(11);
+    else if (rest.rfind("///", 0) == 0)
+        rest = rest.substr(2);
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+            path += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+#ifdef _WIN32
+    if (path.size() > 2 && path[0] == '/' && path[2] == ':') path.erase(0, 1);  // "/C:/x"
+#endif
+    return path;
+}
+
+std::string Shortened(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return text.substr(0, cut) + "… (skrócono, pominięto " + std::to_string(text.size() - cut) + " bajtów)";
+}
+
+bool IsDatedAddress(const std::string& address) {
+    // ".../wzor/YYYY/MM/DD/NNNNN/"
+    std::size_t at = 0;
+    while ((at = address.find("/wzor/", at)) != std::string::npos) {
+        at += 6;
+        std::size_t i = at;
+        auto digits = [&](std::size_t min, std::size_t max) {
+            std::size_t n = 0;
+            while (i < address.size() && std::isdigit(static_cast<unsigned char>(address[i]))) {
+                ++i;
+                ++n;
+            }
+            if (n < min || n > max || i >= address.size() || address[i] != '/') return false;
+            ++i;
+            return true;
+        };
+        if (digits(4, 4) && digits(2, 2) && digits(2, 2) && digits(1, 12)) return true;
+    }
+    return false;
+}
+
+Document Fetch(const std::string& address, const Wait& wait, const Settings& settings) {
+    if (address.empty()) Throw(Failure::Unsupported, address, "nie podano adresu");
+    if (IsLocal(address)) {
+        const std::string path = AbsolutePath(LocalPathOf(address));
+        return Document{ReadLocalFile(path, address), path, Origin::File};
+    }
+    std::string web = address;
+    if (const std::string mapped = detail::ResolveInCatalogs(settings.catalogFiles, address); !mapped.empty()) {
+        if (IsLocal(mapped)) {
+            const std::string path = LocalPathOf(mapped);
+            try {
+                return Document{ReadLocalFile(path, mapped), address, Origin::Catalog};
+            } catch (const FetchError& e) {
+                Throw(e.failure(), address, "katalog XML wskazuje plik " + Quoted(path) + ", którego nie można odczytać (" + e.cause() + ")");
+            }
+        }
+        web = mapped;
+    }
+    if (!IsWebAddress(web)) Throw(Failure::Unsupported, address, "czytane są tylko pliki lokalne i adresy http/https");
+
+    if (!settings.shippedRoot.empty()) {
+        const std::string relative = RelativeShippedPath(web);
+        std::error_code ec;
+        if (!relative.empty()) {
+            const fs::path file = files::PathFromUtf8(settings.shippedRoot) / fs::u8path(relative);
+            if (fs::is_regular_file(file, ec)) return Document{ReadLocalFile(file.u8string(), web), web, Origin::Shipped};
+        }
+    }
+
+    CacheEntry cached = ReadCache(settings, web);
+    if (cached.present && IsDatedAddress(web)) return Document{std::move(cached.bytes), cached.base, Origin::Cache};
+
+    detail::Conditions conditions;
+    if (cached.present) {
+        conditions.etag = cached.etag;
+        conditions.lastModified = cached.lastModified;
+    }
+    detail::Response response;
+    try {
+        response = detail::Get(web, conditions, wait);
+    } catch (const FetchError& e) {
+        if (e.failure() == Failure::Cancelled || !cached.present) throw;
+        return Document{std::move(cached.bytes), cached.base, Origin::Cache};
+    }
+    if (response.notModified && cached.present) return Document{std::move(cached.bytes), cached.base, Origin::Cache};
+    CacheEntry fresh;
+    fresh.address = web;
+    fresh.base = response.effectiveUrl.empty() ? web : response.effectiveUrl;
+    fresh.etag = response.etag;
+    fresh.lastModified = response.lastModified;
+    fresh.bytes = std::move(response.body);
+    WriteCache(settings, fresh);
+    return Document{std::move(fresh.bytes), fresh.base, Origin::Network};
+}
+
+std::vector<Entry> List(const Settings& settings) {
+    std::vector<Entry> entries;
+    std::error_code ec;
+    if (!settings.shippedRoot.empty()) {
+        const fs::path root = files::PathFromUtf8(settings.shippedRoot);
+        std::vector<std::string> found;
+        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->is_regular_file(ec) && it->path().extension() == ".xsd")
+                found.push_back("http://" + it->path().lexically_relative(root).generic_u8string());
+        }
+        std::sort(found.begin(), found.end());
+        for (const std::string& address : found) entries.push_back({address, Origin::Shipped});
+    }
+    if (!settings.cacheRoot.empty()) {
+        std::vector<std::string> found;
+        for (fs::directory_iterator it(files::PathFromUtf8(settings.cacheRoot), ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() != ".entry") continue;
+            const CacheEntry entry = ReadEntryFile(it->path());
+            if (entry.present && it->path().filename() == Hex(Fnv1a(entry.address)) + ".entry") found.push_back(entry.address);
+        }
+        std::sort(found.begin(), found.end());
+        for (const std::string& address : found) entries.push_back({address, Origin::Cache});
+    }
+    return entries;
+}
+
+}  // namespace zv::schemastore

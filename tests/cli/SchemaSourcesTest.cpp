@@ -1,0 +1,149 @@
+// Where the schema documents of a request come from, as zvsondrex-cli tells
+// it, for every method: the shipped official schemas with no network, XML
+// catalogs, the schema cache when the server is gone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "CliRunner.h"
+#include "HttpFixtureServer.h"
+
+namespace {
+
+using zv::test::LinesStartingWith;
+using zv::test::RunCliWith;
+
+const std::string Data = ZV_TEST_DATA;
+
+std::string SchemaLine(const std::string& address, const std::string& from) {
+    return "{\"schema\":{\"address\":\"" + address + "\",\"from\":\"" + from + "\"}}";
+}
+
+// Runs one request with --json; the schema lines are checked by the caller.
+zv::test::CliOutcome Validate(const std::string& method, const std::vector<std::string>& extra, const std::string& file) {
+    std::vector<std::string> args{"--json", "--method", method};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(file);
+    return RunCliWith(args);
+}
+
+// No request leaves the machine: every address goes through a proxy that
+// refuses connections.
+class NoNetwork {
+public:
+    NoNetwork() {
+        const std::string proxy = "http://127.0.0.1:" + std::to_string(zv::test::ClosedPort());
+        for (const char* name : {"ALL_PROXY", "http_proxy", "https_proxy", "HTTPS_PROXY"}) ::setenv(name, proxy.c_str(), 1);
+        ::unsetenv("NO_PROXY");
+        ::unsetenv("no_proxy");
+    }
+    ~NoNetwork() {
+        for (const char* name : {"ALL_PROXY", "http_proxy", "https_proxy", "HTTPS_PROXY"}) ::unsetenv(name);
+    }
+};
+
+TEST(CliSchemaSources, TheShippedSchemasValidateTheOfficialSamplesWithoutTheNetwork) {
+    NoNetwork offline;
+    struct Sample {
+        const char* file;
+        bool declaration;  // KSeF invoices ("Faktura") need --any-root
+        bool library;      // Xerces-C takes minutes over the KSeF schemas
+    };
+    const Sample samples[] = {
+        {"jpk_fa1__redgda_przyklad1_bom_crlf.xml", true, true},
+        {"jpk_vat3__tomczynski_plik.xml", true, true},
+        {"jpk_wb1__janek0337.xml", true, true},
+        {"ksef_fa2__alapierre_FA2.xml", false, false},
+        {"ksef_fa3__mf_przyklad1.xml", false, false},
+    };
+    for (const Sample& sample : samples) {
+        for (const std::string method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
+            if (method == "Validate.dll" && !sample.library) continue;
+            SCOPED_TRACE(std::string(sample.file) + " " + method);
+            const auto outcome = Validate(method, sample.declaration ? std::vector<std::string>{} : std::vector<std::string>{"--any-root"},
+                                          Data + "/realdata-samples/" + sample.file);
+            EXPECT_EQ(outcome.status, 0) << outcome.out;
+            for (const std::string& line : LinesStartingWith(outcome.out, "{\"schema\""))
+                EXPECT_NE(line.find("\"from\":\"shipped\""), std::string::npos) << line;
+            if (method != "Validate.dll") {
+                EXPECT_GE(LinesStartingWith(outcome.out, "{\"schema\"").size(), 2u) << outcome.out;
+            }
+        }
+    }
+}
+
+TEST(CliSchemaSources, AnImportMissingFromTheShippedSetIsNamed) {
+    NoNetwork offline;
+    const std::string missing = "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/09/13/eD/ORDZU/ORD-ZU(3)_v10-0E.xsd";
+    for (const std::string method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
+        SCOPED_TRACE(method);
+        const auto outcome = Validate(method, {}, Data + "/realdata-samples/pcc3_6__natural.xml");
+        EXPECT_EQ(outcome.status, 2) << outcome.out;
+        EXPECT_NE(outcome.out.find("Nie można odczytać"), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find(missing), std::string::npos) << outcome.out;
+    }
+}
+
+TEST(CliSchemaSources, AnXmlCatalogMapsAddressesForEveryMethod) {
+    ::setenv("XML_CATALOG_FILES", (Data + "/schemastore/catalog.xml").c_str(), 1);
+    for (const std::string method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
+        SCOPED_TRACE(method);
+        const auto outcome = Validate(method, {}, Data + "/xsd/valid.xml");
+        EXPECT_EQ(outcome.status, 0) << outcome.out;
+        if (method != "Validate.dll") {
+            EXPECT_EQ(LinesStartingWith(outcome.out, "{\"schema\""),
+                      (std::vector<std::string>{SchemaLine("http://zv.example/wzor/2026/01/01/1/schemat.xsd", "catalog"),
+                                                SchemaLine("http://zv.example/typy/typy.xsd", "catalog")}));
+        }
+        const auto invalid = Validate(method, {}, Data + "/xsd/wrong-enumeration.xml");
+        EXPECT_EQ(invalid.status, 1) << invalid.out;  // the catalog's schema is the one checked against
+    }
+    ::unsetenv("XML_CATALOG_FILES");
+}
+
+TEST(CliSchemaSources, ASchemaFetchedOnceIsServedFromTheCacheWhenTheServerIsStopped) {
+    std::string schema;
+    {
+        zv::test::HttpFixtureServer server(Data + "/xsd");
+        server.Serve("/deklaracja.xsd", 200, [&] {
+            std::ifstream in(Data + "/xsd/deklaracja.xsd.in");
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string body = text.str();
+            body.replace(body.find("@BASE@/typy.xsd"), 6, server.Url(""));
+            return body;
+        }());
+        schema = server.Url("/deklaracja.xsd");
+        const auto first = Validate("IXMLDOM", {"--keep-fields", "--schema", schema}, Data + "/xsd/valid.xml");
+        EXPECT_EQ(first.status, 0) << first.out;
+        EXPECT_EQ(LinesStartingWith(first.out, "{\"schema\""),
+                  (std::vector<std::string>{SchemaLine(schema, "network"), SchemaLine(server.Url("/typy.xsd"), "network")}));
+        const auto listed = RunCliWith({"--schemas", "--json"});
+        EXPECT_EQ(listed.status, 0);
+        EXPECT_NE(listed.out.find(SchemaLine(schema, "cache")), std::string::npos) << listed.out;
+    }
+    for (const std::string method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
+        SCOPED_TRACE(method);
+        const auto again = Validate(method, {"--keep-fields", "--schema", schema}, Data + "/xsd/valid.xml");
+        EXPECT_EQ(again.status, 0) << again.out;
+        for (const std::string& line : LinesStartingWith(again.out, "{\"schema\""))
+            EXPECT_NE(line.find("\"from\":\"cache\""), std::string::npos) << line;
+    }
+}
+
+TEST(CliSchemaSources, TheListNamesTheShippedSchemas) {
+    const auto json = RunCliWith({"--schemas", "--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find(SchemaLine("http://jpk.mf.gov.pl/wzor/2016/03/09/03095/schemat.xsd", "shipped")), std::string::npos);
+    EXPECT_NE(json.out.find(SchemaLine(
+                  "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/StrukturyDanych_v4-0E.xsd",
+                  "shipped")),
+              std::string::npos);
+    const auto plain = RunCliWith({"--schemas"});
+    EXPECT_NE(plain.out.find("schema (shipped): http://crd.gov.pl/wzor/2025/06/25/13775/schemat.xsd\n"), std::string::npos);
+    EXPECT_EQ(RunCliWith({"--schemas", "plik.xml"}).status, 2);
+}
+
+}  // namespace
