@@ -701,6 +701,40 @@ private:
     void* genericContext_;
 };
 
+// Hands libxml2 the file chunk by chunk. Between two chunks it reports the
+// progress and notices a stop (it cannot throw through the parser: it fails
+// the read instead).
+struct Feed {
+    TrackedFile* file;
+    Pass* pass;
+    const std::string* chunk = nullptr;
+    std::size_t served = 0;
+    bool cancelled = false;
+
+    static int Read(void* context, char* buffer, int len) {
+        auto* feed = static_cast<Feed*>(context);
+        if (len <= 0 || feed->cancelled) return feed->cancelled ? -1 : 0;
+        if (feed->chunk == nullptr || feed->served == feed->chunk->size()) {
+            if (RunControl* control = feed->pass->control) {
+                control->ReportRead(static_cast<std::uint64_t>(feed->file->BytesRead()));
+                if (control->Cancelled()) {
+                    feed->cancelled = true;
+                    feed->pass->stopped = true;  // what the parser says next is no finding
+                    return -1;
+                }
+            }
+            feed->chunk = &feed->file->Next();
+            feed->served = 0;
+            if (feed->chunk->empty()) return feed->file->ReadFailed() ? -1 : 0;
+        }
+        const std::size_t n = std::min(static_cast<std::size_t>(len), feed->chunk->size() - feed->served);
+        std::memcpy(buffer, feed->chunk->data() + feed->served, n);
+        feed->served += n;
+        return static_cast<int>(n);
+    }
+    static int Close(void*) { return 0; }
+};
+
 struct ContextFree {
     void operator()(xmlParserCtxt* context) const {
         if (context->myDoc != nullptr) xmlFreeDoc(context->myDoc);
@@ -727,6 +761,8 @@ std::int32_t CodeOf(const Pass::First& e) {
 
 PassResult RunPass(const std::string& path, const PassOptions& options) {
     InitLibxml();
+    // libxml2 stops at 256 levels unless told (the pass counts levels itself).
+    xmlParserMaxDepth = kMaxDepth;
     PassResult result;
     result.error.url = path;
     const std::string filePath = LocalPathOf(path);
@@ -760,12 +796,12 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     ExternalsPolicy externals(false);
     FetchLog::Clear();
 
-    const std::string* chunk = &tracked.Next();
-    // The first bytes decide the encoding (byte order mark or "<?xm").
-    const std::size_t head = std::min<std::size_t>(chunk->size(), 4);
+    // libxml2 pulls the file through Feed; it is told of a stop as a failed
+    // read, and the stop is raised here once the parser has returned.
+    Feed feed{&tracked, &pass};
     xmlSAXHandler handler = MakeHandler();
     std::unique_ptr<xmlParserCtxt, ContextFree> parser(
-        xmlCreatePushParserCtxt(&handler, nullptr, head > 0 ? chunk->data() : nullptr, static_cast<int>(head), pass.url.c_str()));
+        xmlCreateIOParserCtxt(&handler, nullptr, &Feed::Read, &Feed::Close, &feed, XML_CHAR_ENCODING_NONE));
     if (!parser) {
         result.error.errorCode = code::Internal;
         result.error.reason = "The XML parser could not start";
@@ -795,21 +831,12 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         }
     }
 
-    int status = 0;
-    if (chunk->size() > head) status = xmlParseChunk(parser.get(), chunk->data() + head, static_cast<int>(chunk->size() - head), 0);
-    while (status == 0 && !pass.stopped) {
-        // Between two reads: the only place a stop is noticed, outside libxml2.
-        if (pass.control != nullptr) {
-            pass.control->ReportRead(static_cast<std::uint64_t>(tracked.BytesRead()));
-            pass.control->ThrowIfCancelled();
-        }
-        chunk = &tracked.Next();
-        if (chunk->empty()) break;
-        status = xmlParseChunk(parser.get(), chunk->data(), static_cast<int>(chunk->size()), 0);
+    const int status = xmlParseDocument(parser.get());
+    if (pass.control != nullptr) {
+        pass.control->ReportRead(static_cast<std::uint64_t>(tracked.BytesRead()));
+        if (feed.cancelled) throw RunCancelled{};
     }
     const bool readFailed = tracked.ReadFailed();
-    if (status == 0 && !pass.stopped && !readFailed) status = xmlParseChunk(parser.get(), nullptr, 0, 1);
-    if (pass.control != nullptr) pass.control->ReportRead(static_cast<std::uint64_t>(tracked.BytesRead()));
 
     Pass::First& e = pass.first;
     if (readFailed && !e.set) {
