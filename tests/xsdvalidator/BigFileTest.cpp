@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "automation/MsxmlObjects.h"
+#include "automation/Registry.h"
 #include "xsdvalidator/XsdValidator.h"
 
 namespace {
@@ -46,6 +48,19 @@ TEST(BigFile, AnErrorPast2GiBIsPlacedExactly) {
     doc.load(path);
     doc.setSchemas(cache);
     const ParseError e = doc.validate();
+
+    // What the late-bound objects hand on: the same digits, as text where a
+    // 32-bit integer would wrap.
+    using namespace zv::automation;
+    const ObjectRef automationCache = DefaultRegistry().Create(SchemaCacheProgramId);
+    automationCache->Call("add", {"urn:zv:big", schema});
+    const ObjectRef document = DefaultRegistry().Create(DOMDocumentProgramId);
+    document->Put("schemas", automationCache);
+    document->Call("load", {path});
+    const ObjectRef parseError = document->Get("parseError").ToObject();
+    const std::string filePos = parseError->Get("filepos").Text();
+    const std::string line = parseError->Get("line").Text();
+
     std::remove(path.c_str());
     std::remove(schema.c_str());
 
@@ -55,6 +70,8 @@ TEST(BigFile, AnErrorPast2GiBIsPlacedExactly) {
     EXPECT_EQ(e.linepos, static_cast<std::int64_t>(bad.size()) + 1);
     EXPECT_EQ(e.filepos, errorOffset);
     EXPECT_EQ(e.srcText, bad);
+    EXPECT_EQ(filePos, std::to_string(errorOffset));
+    EXPECT_EQ(line, std::to_string(errorLine));
 }
 
 }  // namespace
