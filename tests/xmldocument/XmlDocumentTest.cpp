@@ -7,6 +7,7 @@
 
 #include "HttpFixtureServer.h"
 #include "RecordingView.h"
+#include "runcontrol/RunControl.h"
 #include "xmldocument/EntityLoop.h"
 #include "xmldocument/SourceLine.h"
 #include "xmldocument/XmlDocument.h"
@@ -234,6 +235,19 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
         EXPECT_EQ(test::Escaped(error), test::Escaped(c.expected));
         EXPECT_EQ(document.DocumentElement(), nullptr);
     }
+}
+
+// The request running on the thread follows the load and may stop it
+// between two reads.
+TEST_F(XmlDocumentTest, TheRequestFollowsTheLoadAndMayStopIt) {
+    const std::string path = Write("document.xml", "<JPK>" + Repeated("<a>x</a>", 100000) + "</JPK>");
+    RunControl control;
+    RunControl::Scope scope(&control);
+    Document document;
+    EXPECT_EQ(LoadError(document, path), "");
+    EXPECT_EQ(control.Percent(), 100);
+    control.Cancel();
+    EXPECT_THROW(document.LoadFromFile(path), RunCancelled);
 }
 
 TEST_F(XmlDocumentTest, NestingUpTo2048ElementsIsAccepted) {
