@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of the validation methods against xmllint and Xerces-C.
 #
-#   bench/run.sh [--small] [--sizes "200 1024"] [--keep]
+#   bench/run.sh [--small] [--sizes "200 1024"] [--real MB] [--keep]
 #
 # Generates JPK-like documents (a header, then rows of one invoice record with
 # Polish text, decimals, dates and a NIP-like pattern) of about 200 MB and
@@ -15,6 +15,10 @@
 # two peers (xmllint, SAX2Count), the same for its CPU time (user + system,
 # steadier than wall time on a busy machine), its peak memory (/usr/bin/time)
 # and its exit status; a command that fails prints n/a. --small: a 20 MB file only.
+# Then the same on a real JPK_VAT (3) document: the official sample's sales rows
+# repeated to about 300 MB (--real MB; 0 skips it), against the official schema
+# and its imports copied as local files (REALDATA=<folder> names where the
+# samples and schemas are; default ../shared/realdata beside the repository).
 # The generated files are deleted at the end unless --keep is given.
 #
 # BUILD=<build dir> picks the binaries (default: build).
@@ -26,11 +30,14 @@ build="${BUILD:-$root/build}"
 cli="$build/bin/zvsondrex-cli"
 out="$here/out"
 sizes="200 1024"
+real=300
+realdata="${REALDATA:-$(dirname "$root")/shared/realdata}"
 keep=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --small) sizes="20" ;;
     --sizes) sizes="$2"; shift ;;
+    --real) real="$2"; shift ;;
     --keep) keep=1 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
@@ -66,21 +73,33 @@ report() {
   done <"$out/results.txt"
 }
 
-mkdir -p "$out"
-for size in $sizes; do
-  doc=$(python3 "$here/generate_jpk.py" "$out" "$size")
-  hinted="${doc%.xml}-hint.xml"
+# run_case DOC HINTED SCHEMA NAMESPACE: times every command on one document.
+run_case() {
+  local doc="$1" hinted="$2" schema="$3" namespace="$4"
   : >"$out/results.txt"
   echo "== $(basename "$doc"): $(du -m "$doc" | cut -f1) MB"
   # Warm the page cache so every command reads the file from memory alike.
   cat "$doc" "$hinted" >/dev/null
-  time_one xmllint xmllint --stream --noout --schema "$out/jpk.xsd" "$doc"
+  time_one xmllint xmllint --stream --noout --schema "$schema" "$doc"
   time_one SAX2Count SAX2Count -v=always -f "$hinted"
   time_one cli:prepare-only "$cli" --prepare-only "$doc"
   for method in IXMLDOM MSXML6 Validate.dll; do
-    time_one "cli:$method" "$cli" --method "$method" --keep-fields --namespace "$ns" --schema "$out/jpk.xsd" "$doc"
+    time_one "cli:$method" "$cli" --method "$method" --keep-fields --namespace "$namespace" --schema "$schema" "$doc"
   done
   report
   [ "$keep" = 1 ] || rm -f "$doc" "$hinted"
+}
+
+mkdir -p "$out"
+for size in $sizes; do
+  doc=$(python3 "$here/generate_jpk.py" "$out" "$size")
+  run_case "$doc" "${doc%.xml}-hint.xml" "$out/jpk.xsd" "$ns"
 done
+if [ "$real" != 0 ] && [ ! -d "$realdata/schemas" ]; then
+  echo "== real JPK_VAT (3): skipped, no $realdata/schemas (set REALDATA)"
+elif [ "$real" != 0 ]; then
+  doc=$(python3 "$here/make_real_jpk.py" "$realdata" "$out" "$real")
+  run_case "$doc" "${doc%.xml}-hint.xml" "$out/realjpk/jpk.mf.gov.pl/wzor/2017/11/13/1113/schemat.xsd" \
+    "http://jpk.mf.gov.pl/wzor/2017/11/13/1113/"
+fi
 rm -f "$out/last.out" "$out/time.txt"

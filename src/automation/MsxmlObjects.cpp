@@ -1,5 +1,6 @@
 #include "MsxmlObjects.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -29,15 +30,22 @@ private:
     std::shared_ptr<xsd::SchemaCache> cache_;
 };
 
+// A position as an automation value: a 32-bit integer as long as it fits;
+// past 2 GiB the same decimal digits as text, rather than a wrapped number.
+Variant PositionValue(std::int64_t value) {
+    if (value >= INT32_MIN && value <= INT32_MAX) return Variant(static_cast<std::int32_t>(value));
+    return Variant(std::to_string(value));
+}
+
 // A snapshot of the parse error at the moment it was asked for.
 class ParseErrorObject : public DispatchObject {
 public:
     explicit ParseErrorObject(xsd::ParseError error) : DispatchObject("DOMParseError"), error_(std::move(error)) {
         AddProperty("errorCode", [this] { return Variant(error_.errorCode); });
         AddProperty("reason", [this] { return Variant(error_.reason); });
-        AddProperty("line", [this] { return Variant(error_.line); });
-        AddProperty("linepos", [this] { return Variant(error_.linepos); });
-        AddProperty("filepos", [this] { return Variant(error_.filepos); });
+        AddProperty("line", [this] { return PositionValue(error_.line); });
+        AddProperty("linepos", [this] { return PositionValue(error_.linepos); });
+        AddProperty("filepos", [this] { return PositionValue(error_.filepos); });
         AddProperty("srcText", [this] { return Variant(error_.srcText); });
         AddProperty("url", [this] { return Variant(error_.url); });
     }

@@ -8,12 +8,17 @@
 #include <libxml/xmlerror.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include "EntityLoop.h"
 #include "SourceLine.h"
 #include "files/Utf8File.h"
+#include "messages/Reasons.h"
+#include "runcontrol/RunControl.h"
 
 namespace zv::xml {
 
@@ -29,6 +34,9 @@ constexpr std::size_t SourceLineChars = 40;
 // busy for hours.
 constexpr long long ExpansionAllowance = 64LL * 1024 * 1024;
 constexpr long long ExpansionPerByteRead = 16;
+// The deepest element nesting accepted (libxml2's limit for huge documents).
+constexpr unsigned MaxDepth = 2048;
+constexpr const char* DepthReason = "Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów.";
 
 const char* Text(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 
@@ -96,7 +104,19 @@ void Record(Reader& reader, const xmlError* error) {
     if (IsOnlyAWarning(error->code)) return;
     xmlParserCtxtPtr document = reader.context;
     ParseError recorded;
-    recorded.reason = WithoutTrailingBlanks(error->message);
+    messages::EngineError engine;
+    engine.domain = error->domain;
+    engine.code = error->code;
+    engine.str1 = error->str1 != nullptr ? error->str1 : "";
+    engine.str2 = error->str2 != nullptr ? error->str2 : "";
+    engine.str3 = error->str3 != nullptr ? error->str3 : "";
+    engine.int1 = error->int1;
+    engine.message = WithoutTrailingBlanks(error->message);
+    if (error->code == XML_ERR_ENTITY_LOOP && !DeclaredEntitiesLoop(reader.context != nullptr ? reader.context->myDoc : nullptr)) {
+        engine = messages::EngineError{};
+        engine.message = EntityBlowUpReason();
+    }
+    recorded.reason = messages::ReasonFor(engine);
     recorded.line = error->line;
     recorded.fromDecoder = error->domain == XML_FROM_I18N || error->code == XML_IO_ENCODER;
     // Errors inside entity text count lines from the entity's start; the
@@ -111,12 +131,20 @@ void Record(Reader& reader, const xmlError* error) {
     // the document" for any unfinished document; say what is really wrong.
     if (reader.terminating && error->code == XML_ERR_DOCUMENT_END && document != nullptr &&
         document->instate != XML_PARSER_EPILOG) {
-        if (reader.empty)
-            recorded.reason = "Document is empty";
-        else if (reader.rootSeen && document->name != nullptr)
-            recorded.reason = std::string("Premature end of data in tag ") + Text(document->name);
-        else
-            recorded.reason = "Premature end of data";
+        engine = messages::EngineError{};
+        engine.domain = XML_FROM_PARSER;
+        if (reader.empty) {
+            engine.code = XML_ERR_DOCUMENT_EMPTY;
+            engine.message = "Document is empty";
+        } else if (reader.rootSeen && document->name != nullptr) {
+            engine.code = XML_ERR_TAG_NOT_FINISHED;
+            engine.str1 = Text(document->name);
+            engine.message = "Premature end of data in tag " + engine.str1;
+        } else {
+            engine.code = XML_ERR_TAG_NOT_FINISHED;
+            engine.message = "Premature end of data";
+        }
+        recorded.reason = messages::ReasonFor(engine);
     }
     reader.error = std::move(recorded);
 }
@@ -163,7 +191,20 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
                     const xmlChar** attributes) {
     (void)prefix;
     Reader* reader = ReaderOf(context);
-    if (reader == nullptr || reader->rootSeen) return;
+    if (reader == nullptr) return;
+    if (reader->rootSeen) {
+        // The parser pushes the element's name after this call.
+        if (static_cast<unsigned>(reader->context->nameNr) + 1 > MaxDepth && !reader->error) {
+            ParseError error;
+            error.reason = DepthReason;
+            error.line = reader->context->input != nullptr ? reader->context->input->line : 0;
+            error.encoding = EncoderName(reader->context);
+            error.offset = FileOffset(reader->context);
+            reader->error = std::move(error);
+            xmlStopParser(reader->context);
+        }
+        return;
+    }
     reader->rootSeen = true;
 
     Element root;
@@ -190,9 +231,6 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
         root.attributes.emplace_back(std::move(name), std::move(value));
     }
     reader->kept.root = std::move(root);
-    // Nothing below the document element is of interest: let the parser
-    // check the rest without calling back for every element.
-    reader->context->sax->startElementNs = nullptr;
 }
 
 void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
@@ -211,7 +249,7 @@ void OnReference(void* context, const xmlChar* name) {
     reader->expanded += entity->length;
     if (reader->expanded <= ExpansionAllowance + ExpansionPerByteRead * reader->bytesRead) return;
     ParseError error;
-    error.reason = "Entity references expand to too much text";
+    error.reason = EntityBlowUpReason();
     error.line = reader->context->input != nullptr ? reader->context->input->line : 0;
     error.encoding = EncoderName(reader->context);
     error.offset = FileOffset(reader->context);
@@ -308,7 +346,19 @@ Document::Loaded Parse(const std::string& fileName) {
     Reader reader;
     GlobalErrorRoute route(reader);
     std::vector<char> chunk(ChunkSize);
+    // The request running on this thread follows the progress and may stop
+    // the load between two reads.
+    RunControl* control = RunControl::Current();
+    if (control != nullptr) {
+        std::error_code ignored;
+        const std::uintmax_t size = std::filesystem::file_size(files::PathFromUtf8(fileName), ignored);
+        control->StartPass(size == static_cast<std::uintmax_t>(-1) ? 0 : static_cast<std::uint64_t>(size));
+    }
     const auto readChunk = [&]() {
+        if (control != nullptr) {
+            control->ReportRead(static_cast<std::uint64_t>(reader.bytesRead));
+            control->ThrowIfCancelled();
+        }
         const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file.get());
         if (n == 0 && std::ferror(file.get())) ThrowIoError(fileName, errno != 0 ? errno : EIO);
         reader.bytesRead += static_cast<long long>(n);

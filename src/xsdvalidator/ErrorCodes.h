@@ -20,6 +20,7 @@ constexpr std::int32_t NoSchemaForNamespace = Make(0x03); // no schema covers th
 constexpr std::int32_t NotLoaded = Make(0x04);            // validate without a successful load
 constexpr std::int32_t EntityLimit = Make(0x05);          // entity expansion beyond the bound
 constexpr std::int32_t EmptyDocument = Make(0x06);        // no document element
+constexpr std::int32_t EntityNotRead = Make(0x07);        // an external entity stood in the content; it is never read
 
 // Reading a resource (document, schema, import, external entity).
 constexpr std::int32_t FileNotFound = Make(0x10);         // no such file, or unreadable

@@ -262,6 +262,10 @@ void ErrorCollector::Take(const xmlError& error) {
     slot.file = error.file != nullptr ? error.file : "";
     slot.line = error.line;
     slot.column = error.int2;
+    slot.str1 = error.str1 != nullptr ? error.str1 : "";
+    slot.str2 = error.str2 != nullptr ? error.str2 : "";
+    slot.str3 = error.str3 != nullptr ? error.str3 : "";
+    slot.int1 = error.int1;
 }
 
 LocationKind ClassifyLocation(const std::string& location) {

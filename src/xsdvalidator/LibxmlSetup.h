@@ -59,6 +59,9 @@ public:
         std::string file;
         int line = 0;
         int column = 0;
+        // The values libxml2 put into its message, for a reason built from the code.
+        std::string str1, str2, str3;
+        int int1 = 0;
     };
 
     static void Handler(void* self, xmlErrorPtr error);

@@ -2,251 +2,751 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include <libxml/SAX2.h>
 #include <libxml/encoding.h>
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
-#include <libxml/xmlreader.h>
 
 #include "LibxmlSetup.h"
 #include "ValueListText.h"
 #include "files/Utf8File.h"
+#include "messages/Reasons.h"
+#include "runcontrol/RunControl.h"
+#include "xmldocument/EntityLoop.h"
 
 namespace zv::xsd::detail {
+
+const char* const kDepthReason = "Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów.";
+
 namespace {
 
 constexpr std::size_t kChunkBytes = 256u * 1024u;
-// The parser reads a few kilobytes ahead of the node it reports on; keeping
-// the last chunks lets an error's line and column be turned into an offset.
+// The last chunks stay in memory: an error's line and column are counted in
+// them without going back to the file.
 constexpr std::size_t kKeptChunks = 8;
 // srcText of a very long line (a document on one line) is cut around the error.
-constexpr std::size_t kSourceContext = 200;
+constexpr long long kSourceContext = 200;
+// Entity text that references may make the parser go through, in all: a
+// fixed allowance plus a multiple of what has been read. libxml2 parses an
+// entity's text again at every reference, so a small file repeating one big
+// entity would keep it busy for hours.
+constexpr long long kExpansionAllowance = 64LL * 1024 * 1024;
+constexpr long long kExpansionPerByteRead = 16;
 
-// Where the reading stands, counted the way libxml2 counts: a line break is
-// "\n", "\r\n" or a lone "\r"; a column is a character, 1-based.
-struct Position {
-    long long offset = 0;
+const char* Text(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+
+// How the file's characters are stored: what a line break and a character
+// look like in its bytes.
+enum class Units { Utf8, SingleByte, Utf16LE, Utf16BE };
+
+// Where the reading stands, counted the way XML counts: a line ends with
+// "\n", "\r\n" or a lone "\r".
+struct LineState {
+    long long offset = 0;     // byte of the file
     long long line = 1;
-    long long column = 1;
+    long long lineStart = 0;  // byte where the line starts
     bool afterCr = false;
 };
 
-bool Before(const Position& p, long long line, long long column) {
-    return p.line < line || (p.line == line && p.column <= column);
+// Moves `s` over `n` bytes that start at byte s.offset of the file.
+void Scan(LineState& s, const unsigned char* data, std::size_t n, Units units) {
+    if (units == Units::Utf16LE || units == Units::Utf16BE) {
+        const bool le = units == Units::Utf16LE;
+        for (std::size_t i = 0; i + 1 < n; i += 2) {
+            const unsigned unit = le ? (data[i] | (data[i + 1] << 8)) : ((data[i] << 8) | data[i + 1]);
+            const long long after = s.offset + static_cast<long long>(i) + 2;
+            if (unit == '\r') {
+                ++s.line;
+                s.lineStart = after;
+                s.afterCr = true;
+            } else if (unit == '\n') {
+                if (!s.afterCr) ++s.line;
+                s.lineStart = after;
+                s.afterCr = false;
+            } else {
+                s.afterCr = false;
+            }
+        }
+        s.offset += static_cast<long long>(n);
+        return;
+    }
+    const char* begin = reinterpret_cast<const char*>(data);
+    if (n == 0) return;
+    if (std::memchr(begin, '\r', n) == nullptr) {
+        // The common case: line feeds only, counted with memchr.
+        std::size_t from = 0;
+        if (s.afterCr && data[0] == '\n') {
+            s.lineStart = s.offset + 1;
+            from = 1;
+        }
+        s.afterCr = false;
+        const char* at = begin + from;
+        const char* end = begin + n;
+        while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr) {
+            ++s.line;
+            ++at;
+            s.lineStart = s.offset + (at - begin);
+        }
+        s.offset += static_cast<long long>(n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char byte = data[i];
+        if (byte == '\r') {
+            ++s.line;
+            s.lineStart = s.offset + static_cast<long long>(i) + 1;
+            s.afterCr = true;
+        } else if (byte == '\n') {
+            if (!s.afterCr) ++s.line;
+            s.lineStart = s.offset + static_cast<long long>(i) + 1;
+            s.afterCr = false;
+        } else {
+            s.afterCr = false;
+        }
+    }
+    s.offset += static_cast<long long>(n);
 }
 
-// The file as libxml2's reader reads it, tracking positions on the way.
+// Characters in `n` bytes (a libxml2 column counts characters).
+long long CountCharacters(const unsigned char* data, std::size_t n, Units units) {
+    long long count = 0;
+    switch (units) {
+    case Units::SingleByte:
+        return static_cast<long long>(n);
+    case Units::Utf8:
+        for (std::size_t i = 0; i < n; ++i) count += (data[i] & 0xC0) != 0x80;
+        return count;
+    case Units::Utf16LE:
+    case Units::Utf16BE:
+        for (std::size_t i = 0; i + 1 < n; i += 2) {
+            const unsigned high = units == Units::Utf16LE ? data[i + 1] : data[i];
+            count += (high & 0xFC) != 0xDC;  // a low surrogate ends a character begun before
+        }
+        return count;
+    }
+    return count;
+}
+
+// The file as the parser is fed: read in chunks, lines counted on the way,
+// the last chunks kept; any range read back on demand for an error's place.
 class TrackedFile {
 public:
-    explicit TrackedFile(std::FILE* file) : file_(file) {}
+    TrackedFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
     ~TrackedFile() {
         if (file_ != nullptr) std::fclose(file_);
     }
     TrackedFile(const TrackedFile&) = delete;
     TrackedFile& operator=(const TrackedFile&) = delete;
 
-    static int Read(void* self, char* buffer, int len) { return static_cast<TrackedFile*>(self)->ReadInto(buffer, len); }
-    static int Close(void*) { return 0; }
+    // The next chunk; empty at the end (ReadFailed tells an error).
+    const std::string& Next() {
+        std::string data;
+        if (chunks_.size() == kKeptChunks) {
+            data.swap(chunks_.front().data);
+            chunks_.pop_front();
+        }
+        data.resize(kChunkBytes);
+        const std::size_t got = std::fread(&data[0], 1, kChunkBytes, file_);
+        data.resize(got);
+        if (got == 0) {
+            readFailed_ = std::ferror(file_) != 0;
+            empty_.clear();
+            return empty_;
+        }
+        if (first_) {
+            first_ = false;
+            Inspect(data);
+            running_.offset = bom_;
+            running_.lineStart = bom_;
+            checkpoints_.push_back(running_);
+            Scan(running_, reinterpret_cast<const unsigned char*>(data.data()) + bom_, data.size() - bom_, units_);
+            chunks_.push_back(Chunk{0, std::move(data)});
+        } else {
+            checkpoints_.push_back(running_);
+            const long long start = running_.offset;
+            Scan(running_, reinterpret_cast<const unsigned char*>(data.data()), data.size(), units_);
+            chunks_.push_back(Chunk{start, std::move(data)});
+        }
+        return chunks_.back().data;
+    }
 
+    long long BytesRead() const { return running_.offset; }
     bool ReadFailed() const { return readFailed_; }
-    bool SingleByteCharacters() const { return singleByte_; }
-    const std::string& DeclaredEncoding() const { return encoding_; }
+    Units CharacterUnits() const { return units_; }
+    const std::string& Encoding() const { return encoding_; }
+    long long ByteOrderMark() const { return bom_; }
 
-    // The byte offset of (line, column), or -1 when it is no longer kept.
-    long long OffsetOf(long long line, long long column) const {
-        std::size_t first = chunks_.size();
-        for (std::size_t i = 0; i < chunks_.size(); ++i) {
-            if (Before(chunks_[i].start, line, column)) first = i;
+    struct Place {
+        long long line = 0;
+        long long column = 0;
+        long long lineStart = 0;
+    };
+
+    // Line and column of a byte already read. Errors mostly come in file
+    // order, so the count goes on from the last place asked for.
+    Place PlaceOf(long long offset) {
+        offset = std::max(offset, bom_);
+        LineState from;
+        if (cursor_.offset <= offset && cursor_.offset >= LastCheckpointBefore(offset).offset && cursorSet_) {
+            from = cursor_;
+        } else {
+            from = LastCheckpointBefore(offset);
         }
-        if (first == chunks_.size()) return -1;
-        Position p = chunks_[first].start;
-        for (std::size_t i = first; i < chunks_.size(); ++i) {
-            for (unsigned char byte : chunks_[i].data) {
-                if (p.line > line || (p.line == line && p.column >= column)) return p.offset;
-                Advance(p, byte);
-            }
+        ForRange(from.offset, offset, [&](const unsigned char* data, std::size_t n) { Scan(from, data, n, units_); });
+        from.offset = offset;
+        Place place;
+        place.line = from.line;
+        place.lineStart = from.lineStart;
+        long long characters = 0;
+        long long countFrom = from.lineStart;
+        if (columnSet_ && columnLineStart_ == from.lineStart && columnOffset_ <= offset) {
+            characters = columnCount_;
+            countFrom = columnOffset_;
         }
-        return p.offset;  // at the end of what was read
+        ForRange(countFrom, offset, [&](const unsigned char* data, std::size_t n) { characters += CountCharacters(data, n, units_); });
+        place.column = characters + 1;
+        cursor_ = from;
+        cursorSet_ = true;
+        columnSet_ = true;
+        columnLineStart_ = from.lineStart;
+        columnOffset_ = offset;
+        columnCount_ = characters;
+        return place;
+    }
+
+    // The error's line as UTF-8, cut to a window around the error on a long line.
+    std::string SourceLine(long long offset, long long lineStart) {
+        const long long unit = units_ == Units::Utf16LE || units_ == Units::Utf16BE ? 2 : 1;
+        long long from = std::max(lineStart, offset - kSourceContext);
+        from -= (from - lineStart) % unit;
+        const bool cutFront = from > lineStart;
+        std::string before, after;
+        ForRange(from, offset, [&](const unsigned char* data, std::size_t n) { before.append(reinterpret_cast<const char*>(data), n); });
+        ForRange(offset, offset + kSourceContext, [&](const unsigned char* data, std::size_t n) { after.append(reinterpret_cast<const char*>(data), n); });
+        // The line ends at the first line break at or after the error.
+        std::size_t end = 0;
+        for (; end + static_cast<std::size_t>(unit) <= after.size(); end += static_cast<std::size_t>(unit)) {
+            const unsigned char* at = reinterpret_cast<const unsigned char*>(after.data()) + end;
+            const unsigned u = unit == 1 ? at[0] : units_ == Units::Utf16LE ? (at[0] | (at[1] << 8)) : ((at[0] << 8) | at[1]);
+            if (u == '\r' || u == '\n') break;
+        }
+        std::string bytes = before + after.substr(0, end);
+        return ToUtf8(bytes, cutFront);
     }
 
 private:
     struct Chunk {
-        Position start;
+        long long start = 0;
         std::string data;
     };
 
-    void Advance(Position& p, unsigned char byte) const {
-        ++p.offset;
-        if (byte == '\r') {
-            ++p.line;
-            p.column = 1;
-            p.afterCr = true;
-            return;
+    void Inspect(const std::string& data) {
+        const auto* b = reinterpret_cast<const unsigned char*>(data.data());
+        const std::size_t n = data.size();
+        if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+            bom_ = 3;  // libxml2 does not count the byte order mark as a column
+        } else if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+            bom_ = 2;
+            units_ = Units::Utf16LE;
+        } else if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+            bom_ = 2;
+            units_ = Units::Utf16BE;
+        } else if (n >= 4 && b[0] == '<' && b[1] == 0 && b[2] == '?' && b[3] == 0) {
+            units_ = Units::Utf16LE;
+        } else if (n >= 4 && b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] == '?') {
+            units_ = Units::Utf16BE;
         }
-        if (byte == '\n') {
-            if (!p.afterCr) {
-                ++p.line;
-                p.column = 1;
-            }
-            p.afterCr = false;
-            return;
-        }
-        p.afterCr = false;
-        if (singleByte_ || (byte & 0xC0) != 0x80) ++p.column;
-    }
-
-    // Moves the running position over a whole chunk; the common case (no
-    // carriage return) counts line feeds with memchr.
-    void AdvanceChunk(Position& p, const std::string& data) const {
-        const char* begin = data.data();
-        const char* end = begin + data.size();
-        if (std::memchr(begin, '\r', data.size()) != nullptr || p.afterCr) {
-            for (unsigned char byte : data) Advance(p, byte);
-            return;
-        }
-        const char* lastNewline = nullptr;
-        for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
-            ++p.line;
-            lastNewline = at;
-        }
-        const char* tail = begin;
-        if (lastNewline != nullptr) {
-            p.column = 1;
-            tail = lastNewline + 1;
-        }
-        long long characters = 0;
-        if (singleByte_) {
-            characters = end - tail;
-        } else {
-            for (const char* at = tail; at < end; ++at) characters += (static_cast<unsigned char>(*at) & 0xC0) != 0x80;
-        }
-        p.column += characters;
-        p.offset += static_cast<long long>(data.size());
-    }
-
-    void InspectStart(const std::string& data) {
-        std::size_t skip = 0;
-        if (data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xEF && static_cast<unsigned char>(data[1]) == 0xBB &&
-            static_cast<unsigned char>(data[2]) == 0xBF) {
-            skip = 3;  // libxml2 does not count the byte order mark as a column
-        }
+        if (units_ == Units::Utf16LE) encoding_ = "UTF-16LE";
+        if (units_ == Units::Utf16BE) encoding_ = "UTF-16BE";
+        if (units_ != Units::Utf8) return;
         const std::size_t close = data.find("?>");
-        if (data.compare(skip, 5, "<?xml") == 0 && close != std::string::npos) {
-            const std::string decl = data.substr(skip, close - skip);
-            const std::size_t at = decl.find("encoding");
-            if (at != std::string::npos) {
-                const std::size_t quote = decl.find_first_of("\"'", at);
-                if (quote != std::string::npos) {
-                    const std::size_t endQuote = decl.find(decl[quote], quote + 1);
-                    if (endQuote != std::string::npos) encoding_ = decl.substr(quote + 1, endQuote - quote - 1);
-                }
-            }
-        }
-        std::string upper = encoding_;
+        if (data.compare(bom_, 5, "<?xml") != 0 || close == std::string::npos) return;
+        const std::string decl = data.substr(bom_, close - bom_);
+        const std::size_t at = decl.find("encoding");
+        if (at == std::string::npos) return;
+        const std::size_t quote = decl.find_first_of("\"'", at);
+        if (quote == std::string::npos) return;
+        const std::size_t endQuote = decl.find(decl[quote], quote + 1);
+        if (endQuote == std::string::npos) return;
+        std::string declared = decl.substr(quote + 1, endQuote - quote - 1);
+        std::string upper = declared;
         std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        singleByte_ = !upper.empty() && upper != "UTF-8" && upper != "UTF8" && upper.rfind("UTF-16", 0) != 0 &&
-                      upper.rfind("UCS", 0) != 0;
-        running_.offset = static_cast<long long>(skip);
-        startSkip_ = skip;
+        if (upper.empty() || upper == "UTF-8" || upper == "UTF8" || upper.rfind("UTF-16", 0) == 0 || upper.rfind("UCS", 0) == 0) return;
+        units_ = Units::SingleByte;
+        encoding_ = declared;
     }
 
-    int ReadInto(char* buffer, int len) {
-        if (len <= 0) return 0;
-        if (pending_ == nullptr || served_ == pending_->data.size()) {
-            if (!Fill()) return readFailed_ ? -1 : 0;
-        }
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(len), pending_->data.size() - served_);
-        std::memcpy(buffer, pending_->data.data() + served_, n);
-        served_ += n;
-        return static_cast<int>(n);
+    LineState LastCheckpointBefore(long long offset) const {
+        auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
+                                   [](long long value, const LineState& s) { return value < s.offset; });
+        if (it == checkpoints_.begin()) return checkpoints_.empty() ? LineState{} : checkpoints_.front();
+        return *(it - 1);
     }
 
-    bool Fill() {
-        std::string data;
-        if (spare_.capacity() >= kChunkBytes) data.swap(spare_);
-        data.resize(kChunkBytes);
-        const std::size_t got = std::fread(&data[0], 1, kChunkBytes, file_);
-        if (got == 0) {
-            readFailed_ = std::ferror(file_) != 0;
-            return false;
+    // Hands the bytes [from, to) of the file to fn, from memory where kept.
+    template <typename Fn>
+    void ForRange(long long from, long long to, Fn&& fn) {
+        to = std::min(to, running_.offset);
+        while (from < to) {
+            const Chunk* kept = nullptr;
+            for (const Chunk& chunk : chunks_) {
+                if (chunk.start <= from && from < chunk.start + static_cast<long long>(chunk.data.size())) kept = &chunk;
+            }
+            if (kept != nullptr) {
+                const long long end = std::min(to, kept->start + static_cast<long long>(kept->data.size()));
+                fn(reinterpret_cast<const unsigned char*>(kept->data.data()) + (from - kept->start), static_cast<std::size_t>(end - from));
+                from = end;
+                continue;
+            }
+            // A stream seeks past 2 GiB on every platform.
+            if (!second_.is_open()) second_.open(files::PathFromUtf8(path_), std::ios::binary);
+            second_.clear();
+            if (!second_.seekg(static_cast<std::streamoff>(from))) return;
+            char buffer[64 * 1024];
+            const std::size_t want = static_cast<std::size_t>(std::min<long long>(to - from, static_cast<long long>(sizeof buffer)));
+            second_.read(buffer, static_cast<std::streamsize>(want));
+            const std::size_t got = static_cast<std::size_t>(second_.gcount());
+            if (got == 0) return;
+            fn(reinterpret_cast<const unsigned char*>(buffer), got);
+            from += static_cast<long long>(got);
         }
-        data.resize(got);
-        if (first_) {
-            first_ = false;
-            InspectStart(data);
-            Chunk chunk{running_, data.substr(startSkip_)};
-            AdvanceChunk(running_, chunk.data);
-            chunks_.push_back(std::move(chunk));
-            // libxml2 reads the byte order mark too: hand it the raw chunk.
-            firstRawChunk_.data = std::move(data);
-            pending_ = &firstRawChunk_;
-            served_ = 0;
-            return true;
+    }
+
+    std::string ToUtf8(const std::string& bytes, bool cutFront) const {
+        if (units_ == Units::Utf8) return WholeCharacters(bytes, cutFront);
+        xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding_.c_str());
+        if (handler == nullptr) return WholeCharacters(bytes, cutFront);
+        std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> in(xmlBufferCreate(), &xmlBufferFree);
+        std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> out(xmlBufferCreate(), &xmlBufferFree);
+        std::string converted;
+        if (in && out && xmlBufferAdd(in.get(), reinterpret_cast<const xmlChar*>(bytes.data()), static_cast<int>(bytes.size())) == 0 &&
+            xmlCharEncInFunc(handler, out.get(), in.get()) >= 0) {
+            converted.assign(Text(xmlBufferContent(out.get())), static_cast<std::size_t>(xmlBufferLength(out.get())));
         }
-        Chunk chunk{running_, std::move(data)};
-        AdvanceChunk(running_, chunk.data);
-        if (chunks_.size() == kKeptChunks) {
-            spare_.swap(chunks_.front().data);
-            chunks_.pop_front();
+        xmlCharEncCloseFunc(handler);
+        return WholeCharacters(converted, false);
+    }
+
+    // Cuts a byte string to whole UTF-8 characters at both ends.
+    static std::string WholeCharacters(std::string text, bool cutFront) {
+        if (cutFront) {
+            std::size_t skip = 0;
+            while (skip < text.size() && (static_cast<unsigned char>(text[skip]) & 0xC0) == 0x80) ++skip;
+            text.erase(0, skip);
         }
-        chunks_.push_back(std::move(chunk));
-        pending_ = &chunks_.back();
-        served_ = 0;
-        return true;
+        const std::size_t end = text.size();
+        std::size_t back = end;
+        while (back > 0 && (static_cast<unsigned char>(text[back - 1]) & 0xC0) == 0x80) --back;
+        if (back > 0) {
+            const unsigned char lead = static_cast<unsigned char>(text[back - 1]);
+            const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (end - (back - 1) < need) text.erase(back - 1);
+        }
+        return text;
     }
 
     std::FILE* file_;
+    std::ifstream second_;
+    std::string path_;
     std::deque<Chunk> chunks_;
-    Chunk* pending_ = nullptr;
-    Chunk firstRawChunk_;
-    std::string spare_;
-    std::size_t served_ = 0;
-    std::size_t startSkip_ = 0;
-    Position running_;
+    std::vector<LineState> checkpoints_;  // the state before each chunk
+    std::string empty_;
+    LineState running_;
+    LineState cursor_;
+    bool cursorSet_ = false;
+    bool columnSet_ = false;
+    long long columnLineStart_ = 0;
+    long long columnOffset_ = 0;
+    long long columnCount_ = 0;
+    long long bom_ = 0;
     bool first_ = true;
     bool readFailed_ = false;
-    bool singleByte_ = false;
+    Units units_ = Units::Utf8;
     std::string encoding_;
 };
 
-// Collects what the reader and the schema validator report; the first error wins.
-struct PassErrors {
-    ErrorCollector::Entry first;
-    bool overridden = false;
-    xmlTextReaderPtr reader = nullptr;
+// Reported at error level by libxml2, yet no well-formedness error: an entity
+// that the unread external subset may declare, a namespace name that is not
+// a plain ASCII URI, and the like.
+bool IsOnlyAWarning(int code) {
+    switch (code) {
+    case XML_WAR_UNDECLARED_ENTITY:
+    case XML_WAR_CATALOG_PI:
+    case XML_WAR_UNKNOWN_VERSION:
+    case XML_WAR_LANG_VALUE:
+    case XML_WAR_NS_URI:
+    case XML_WAR_NS_URI_RELATIVE:
+    case XML_WAR_SPACE_VALUE:
+    case XML_WAR_NS_COLUMN:
+    case XML_WAR_ENTITY_REDEFINED:
+        return true;
+    default:
+        return false;
+    }
+}
 
-    static void Handler(void* self, xmlErrorPtr error) {
-        if (self == nullptr || error == nullptr || error->level < XML_ERR_ERROR) return;
-        auto* errors = static_cast<PassErrors*>(self);
-        if (errors->first.set) return;
-        ErrorCollector::Entry& e = errors->first;
-        e.set = true;
-        e.domain = error->domain;
-        e.code = error->code;
-        e.level = error->level;
-        e.message = error->message != nullptr ? error->message : "";
-        while (!e.message.empty() && (e.message.back() == '\n' || e.message.back() == '\r')) e.message.pop_back();
-        e.file = error->file != nullptr ? error->file : "";
-        e.line = error->line;
-        e.column = error->int2;
-        if (e.domain == XML_FROM_SCHEMASV && errors->reader != nullptr) {
-            // The validator runs inside the parser's callbacks, so the
-            // parser stands just after the tag (or the value) at fault.
-            e.line = xmlTextReaderGetParserLineNumber(errors->reader);
-            e.column = xmlTextReaderGetParserColumnNumber(errors->reader);
+std::string WithoutTrailingBreaks(const char* message) {
+    std::string text = message != nullptr ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+std::string NamespaceText(const std::string& uri) { return uri.empty() ? "(no namespace)" : "'" + uri + "'"; }
+
+// One open element: its name as written and its place among its siblings of
+// that name. Names are libxml2's dictionary strings, alive for the whole parse.
+struct Frame {
+    const xmlChar* localName = nullptr;
+    const xmlChar* prefix = nullptr;
+    long long index = 0;
+    // How many children of each name it has had so far; a map only for an
+    // element with very many different child names.
+    struct Count {
+        const xmlChar* localName;
+        const xmlChar* prefix;
+        long long count;
+    };
+    std::vector<Count> children;
+    std::unordered_map<const xmlChar*, std::vector<Count>> manyChildren;
+
+    long long NextIndexOf(const xmlChar* name, const xmlChar* pre) {
+        std::vector<Count>& list = manyChildren.empty() ? children : manyChildren[name];
+        for (Count& c : list) {
+            if (c.localName == name && c.prefix == pre) return ++c.count;
         }
+        list.push_back(Count{name, pre, 1});
+        if (manyChildren.empty() && children.size() > 64) {
+            for (const Count& c : children) manyChildren[c.localName].push_back(c);
+            children.clear();
+        }
+        return 1;
+    }
+    void Reset(const xmlChar* name, const xmlChar* pre, long long at) {
+        localName = name;
+        prefix = pre;
+        index = at;
+        children.clear();
+        manyChildren.clear();
     }
 };
 
-std::int32_t CodeOf(const ErrorCollector::Entry& e) {
+// What one pass collects; reached from libxml2's callbacks.
+struct Pass {
+    xmlParserCtxtPtr parser = nullptr;
+    TrackedFile* file = nullptr;
+    RunControl* control = nullptr;
+    bool collect = false;
+    const PassOptions* options = nullptr;
+    std::string url;
+
+    std::vector<Frame> frames;
+    std::size_t depth = 0;
+    bool pendingPop = false;  // the validator still speaks of an element just ended
+    bool rootSeen = false;
+    long long expanded = 0;  // bytes of entity text referenced
+
+    struct First {
+        bool set = false;
+        int domain = 0;
+        int code = 0;
+        std::int32_t ourCode = 0;  // set: our own finding, with this code
+        std::string reason;
+        std::string file;
+        long long offset = -1;
+        long long line = 0;
+        long long column = 0;
+        long long lineStart = 0;
+    } first;
+    bool stopped = false;  // no further error is wanted
+
+    std::string ElementName(const Frame& f) const {
+        if (f.prefix == nullptr) return Text(f.localName);
+        return std::string(Text(f.prefix)) + ":" + Text(f.localName);
+    }
+
+    std::string CurrentPath() const {
+        std::string path;
+        for (std::size_t i = 0; i < depth; ++i) {
+            path += "/" + ElementName(frames[i]);
+            if (i > 0) path += "[" + std::to_string(frames[i].index) + "]";
+        }
+        return path;
+    }
+
+    // The byte of the file where the parser stands (in the document, also
+    // while it reads an entity's text).
+    long long ParserOffset() const {
+        if (parser == nullptr || parser->input == nullptr) return -1;
+        xmlParserInputPtr current = parser->input;
+        if (parser->inputNr > 1 && parser->inputTab != nullptr) parser->input = parser->inputTab[0];
+        long long offset = parser->input != nullptr && parser->input->buf != nullptr ? xmlByteConsumed(parser) : -1;
+        parser->input = current;
+        return offset;
+    }
+
+    // Records one error: the first decides the outcome; with every error
+    // wanted, each validity error goes to the request's list too.
+    void Add(int domain, int code, std::int32_t ourCode, messages::EngineError engine, const std::string& source) {
+        if (stopped) return;
+        const bool inDocument = source.empty() || source == url;
+        const long long offset = inDocument ? ParserOffset() : -1;
+        TrackedFile::Place place;
+        if (offset >= 0) place = file->PlaceOf(offset);
+        const std::string reason = messages::ReasonFor(engine);
+        if (collect && control != nullptr) {
+            FoundError found;
+            found.line = place.line;
+            found.column = place.column;
+            found.offset = std::max<long long>(offset, 0);
+            found.path = engine.path;
+            found.reason = reason;
+            control->Errors().Add(std::move(found));
+        }
+        if (!first.set) {
+            first.set = true;
+            first.domain = domain;
+            first.code = code;
+            first.ourCode = ourCode;
+            first.reason = reason;
+            first.file = source;
+            first.offset = offset;
+            first.line = place.line;
+            first.column = place.column;
+            first.lineStart = place.lineStart;
+        }
+        const bool validity = domain == XML_FROM_SCHEMASV && ourCode == 0;
+        if (!collect || !validity) Stop();
+    }
+
+    void Stop() {
+        stopped = true;
+        xmlStopParser(parser);
+    }
+
+    void OnError(const xmlError& error) {
+        if (error.level < XML_ERR_ERROR || stopped) return;
+        if (error.domain != XML_FROM_SCHEMASV && IsOnlyAWarning(error.code)) return;
+        messages::EngineError engine;
+        engine.domain = error.domain;
+        engine.code = error.code;
+        engine.str1 = error.str1 != nullptr ? error.str1 : "";
+        engine.str2 = error.str2 != nullptr ? error.str2 : "";
+        engine.str3 = error.str3 != nullptr ? error.str3 : "";
+        engine.int1 = error.int1;
+        engine.message = ShortenValueLists(WithoutTrailingBreaks(error.message));
+        std::int32_t ourCode = 0;
+        if (error.domain == XML_FROM_SCHEMASV) {
+            if (depth > 0) {
+                engine.element = ElementName(frames[depth - 1]);
+                engine.path = CurrentPath();
+            }
+        } else if (error.code == XML_ERR_ENTITY_LOOP && !xml::DeclaredEntitiesLoop(parser->myDoc)) {
+            engine = messages::EngineError{};
+            engine.message = xml::EntityBlowUpReason();
+            ourCode = code::EntityLimit;
+        }
+        Add(error.domain, error.code, ourCode, std::move(engine), error.file != nullptr ? error.file : "");
+    }
+
+    void OnStart(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+        if (pendingPop) {
+            --depth;
+            pendingPop = false;
+        }
+        const long long index = depth == 0 ? 1 : frames[depth - 1].NextIndexOf(localName, prefix);
+        if (frames.size() <= depth) frames.emplace_back();
+        frames[depth].Reset(localName, prefix, index);
+        ++depth;
+        if (depth > kMaxDepth) {
+            messages::EngineError engine;
+            engine.message = kDepthReason;
+            Add(XML_FROM_PARSER, 0, code::NotWellFormed, std::move(engine), "");
+            return;
+        }
+        if (rootSeen) return;
+        rootSeen = true;
+        const std::string rootNamespace = uri != nullptr ? Text(uri) : "";
+        const bool covered = options->namespaces != nullptr && options->namespaces->count(rootNamespace) != 0;
+        if ((options->schema != nullptr || options->requireSchema) && !covered) {
+            // Clearer than the validator's "no matching global declaration".
+            messages::EngineError engine;
+            engine.domain = XML_FROM_SCHEMASV;
+            engine.message = "The schema cache holds no schema for the namespace " + NamespaceText(rootNamespace) +
+                             " of the document element '" + ElementName(frames[0]) + "'";
+            Add(XML_FROM_SCHEMASV, 0, code::NoSchemaForNamespace, std::move(engine), "");
+        }
+    }
+
+    void OnEnd() {
+        if (pendingPop) --depth;
+        pendingPop = depth > 0;
+    }
+
+    void OnInternalEntity(const xmlEntity& entity) {
+        expanded += entity.length;
+        if (expanded <= kExpansionAllowance + kExpansionPerByteRead * file->BytesRead()) return;
+        messages::EngineError engine;
+        engine.message = xml::EntityBlowUpReason();
+        Add(XML_FROM_PARSER, 0, code::EntityLimit, std::move(engine), "");
+    }
+
+    // An external entity is never read; its content is then missing, and the
+    // document cannot be said to be valid.
+    void OnExternalEntity(const xmlEntity& entity) {
+        messages::EngineError engine;
+        engine.message = std::string("Encja zewnętrzna '") + Text(entity.name) +
+                         "' nie została wczytana (encji zewnętrznych się nie czyta), więc dokumentu nie sprawdzono w całości";
+        if (depth > 0) {
+            engine.element = ElementName(frames[depth - 1]);
+            engine.path = CurrentPath();
+        }
+        Add(XML_FROM_PARSER, 0, code::EntityNotRead, std::move(engine), "");
+    }
+};
+
+Pass* PassOf(void* context) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    return parser != nullptr ? static_cast<Pass*>(parser->_private) : nullptr;
+}
+
+void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int, const xmlChar**,
+                    int, int, const xmlChar**) {
+    if (Pass* pass = PassOf(context); pass != nullptr && static_cast<xmlParserCtxtPtr>(context) == pass->parser)
+        pass->OnStart(localName, prefix, uri);
+}
+
+void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    if (Pass* pass = PassOf(context); pass != nullptr && static_cast<xmlParserCtxtPtr>(context) == pass->parser) pass->OnEnd();
+}
+
+xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
+    xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    Pass* pass = PassOf(context);
+    if (entity == nullptr || pass == nullptr || parser->inSubset != 0) return entity;
+    if (entity->etype == XML_INTERNAL_GENERAL_ENTITY) {
+        pass->OnInternalEntity(*entity);
+    } else if ((entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY || entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY) &&
+               parser->instate == XML_PARSER_CONTENT) {
+        pass->OnExternalEntity(*entity);
+    }
+    return entity;
+}
+
+void OnError(void* context, xmlErrorPtr error) {
+    if (context != nullptr && error != nullptr) static_cast<Pass*>(context)->OnError(*error);
+}
+
+void IgnoreGenericError(void*, const char*, ...) {}
+
+// libxml2's SAX2 handlers for the prolog and the DTD (entities must be known
+// to expand references), and nothing that builds a tree or keeps text.
+xmlSAXHandler MakeHandler() {
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    xmlSAXVersion(&handler, 2);
+    handler.startElementNs = OnStartElement;
+    handler.endElementNs = OnEndElement;
+    handler.startElement = nullptr;
+    handler.endElement = nullptr;
+    handler.characters = nullptr;
+    handler.ignorableWhitespace = nullptr;
+    handler.cdataBlock = nullptr;
+    handler.comment = nullptr;
+    handler.processingInstruction = nullptr;
+    handler.getEntity = OnGetEntity;
+    handler.warning = nullptr;
+    handler.error = nullptr;
+    handler.fatalError = nullptr;
+    // Errors come through the thread's handler (see ErrorRoute), with or
+    // without the validator plugged in.
+    handler.serror = nullptr;
+    return handler;
+}
+
+// Routes libxml2's per-thread error handlers to the pass while it runs: with
+// the validator plugged in, the parser's own errors come this way.
+class ErrorRoute {
+public:
+    explicit ErrorRoute(Pass& pass)
+        : structured_(xmlStructuredError),
+          structuredContext_(xmlStructuredErrorContext),
+          generic_(xmlGenericError),
+          genericContext_(xmlGenericErrorContext) {
+        xmlSetStructuredErrorFunc(&pass, &OnError);
+        xmlSetGenericErrorFunc(nullptr, &IgnoreGenericError);
+    }
+    ~ErrorRoute() {
+        xmlSetStructuredErrorFunc(structuredContext_, structured_);
+        xmlSetGenericErrorFunc(genericContext_, generic_);
+    }
+    ErrorRoute(const ErrorRoute&) = delete;
+    ErrorRoute& operator=(const ErrorRoute&) = delete;
+
+private:
+    xmlStructuredErrorFunc structured_;
+    void* structuredContext_;
+    xmlGenericErrorFunc generic_;
+    void* genericContext_;
+};
+
+// Hands libxml2 the file chunk by chunk. Between two chunks it reports the
+// progress and notices a stop (it cannot throw through the parser: it fails
+// the read instead).
+struct Feed {
+    TrackedFile* file;
+    Pass* pass;
+    const std::string* chunk = nullptr;
+    std::size_t served = 0;
+    bool cancelled = false;
+
+    static int Read(void* context, char* buffer, int len) {
+        auto* feed = static_cast<Feed*>(context);
+        if (len <= 0 || feed->cancelled) return feed->cancelled ? -1 : 0;
+        if (feed->chunk == nullptr || feed->served == feed->chunk->size()) {
+            if (RunControl* control = feed->pass->control) {
+                control->ReportRead(static_cast<std::uint64_t>(feed->file->BytesRead()));
+                if (control->Cancelled()) {
+                    feed->cancelled = true;
+                    feed->pass->stopped = true;  // what the parser says next is no finding
+                    return -1;
+                }
+            }
+            feed->chunk = &feed->file->Next();
+            feed->served = 0;
+            if (feed->chunk->empty()) return feed->file->ReadFailed() ? -1 : 0;
+        }
+        const std::size_t n = std::min(static_cast<std::size_t>(len), feed->chunk->size() - feed->served);
+        std::memcpy(buffer, feed->chunk->data() + feed->served, n);
+        feed->served += n;
+        return static_cast<int>(n);
+    }
+    static int Close(void*) { return 0; }
+};
+
+struct ContextFree {
+    void operator()(xmlParserCtxt* context) const {
+        if (context->myDoc != nullptr) xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+        xmlFreeParserCtxt(context);
+    }
+};
+
+std::int32_t CodeOf(const Pass::First& e) {
+    if (e.ourCode != 0) return e.ourCode;
     if (e.domain == XML_FROM_SCHEMASV) return code::SchemaInvalid;
-    if (e.domain == XML_FROM_IO) return code::FileNotFound;
+    if (e.domain == XML_FROM_IO && e.code != XML_IO_ENCODER) return code::FileNotFound;
     switch (e.code) {
     case XML_ERR_ENTITY_LOOP:
         return code::EntityLimit;
@@ -257,74 +757,12 @@ std::int32_t CodeOf(const ErrorCollector::Entry& e) {
     }
 }
 
-std::int32_t Clamp(long long value) {
-    return static_cast<std::int32_t>(std::min<long long>(std::max<long long>(value, 0), INT_MAX));
-}
-
-// Cuts a byte string to whole UTF-8 characters at both ends.
-std::string WholeCharacters(std::string text, bool cutFront) {
-    if (cutFront) {
-        std::size_t skip = 0;
-        while (skip < text.size() && (static_cast<unsigned char>(text[skip]) & 0xC0) == 0x80) ++skip;
-        text.erase(0, skip);
-    }
-    std::size_t end = text.size();
-    std::size_t back = end;
-    while (back > 0 && (static_cast<unsigned char>(text[back - 1]) & 0xC0) == 0x80) --back;
-    if (back > 0) {
-        const unsigned char lead = static_cast<unsigned char>(text[back - 1]);
-        const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (end - (back - 1) < need) text.erase(back - 1);
-    }
-    return text;
-}
-
-std::string ToUtf8(const std::string& bytes, const std::string& encoding) {
-    if (encoding.empty()) return bytes;
-    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding.c_str());
-    if (handler == nullptr) return bytes;
-    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> in(xmlBufferCreate(), &xmlBufferFree);
-    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> out(xmlBufferCreate(), &xmlBufferFree);
-    std::string converted = bytes;
-    if (in && out && xmlBufferAdd(in.get(), reinterpret_cast<const xmlChar*>(bytes.data()), static_cast<int>(bytes.size())) == 0 &&
-        xmlCharEncInFunc(handler, out.get(), in.get()) >= 0) {
-        converted.assign(reinterpret_cast<const char*>(xmlBufferContent(out.get())), static_cast<std::size_t>(xmlBufferLength(out.get())));
-    }
-    xmlCharEncCloseFunc(handler);
-    return converted;
-}
-
-// The source line around offset, read back from the file.
-std::string SourceLineAt(const std::string& path, long long offset, const TrackedFile& tracked) {
-    std::ifstream file(files::PathFromUtf8(path), std::ios::binary);
-    const long long from = std::max<long long>(0, offset - static_cast<long long>(kSourceContext));
-    if (!file.seekg(static_cast<std::streamoff>(from))) return {};
-    std::string window(2 * kSourceContext, '\0');
-    file.read(&window[0], static_cast<std::streamsize>(window.size()));
-    window.resize(static_cast<std::size_t>(file.gcount()));
-    const std::size_t at = static_cast<std::size_t>(std::min<long long>(offset - from, static_cast<long long>(window.size())));
-    // The line starts after the last line break before the error; when none
-    // is in the window, the window's start cuts a very long line.
-    const std::size_t lastBreak = at == 0 ? std::string::npos : window.find_last_of("\r\n", at - 1);
-    const std::size_t begin = lastBreak == std::string::npos ? 0 : lastBreak + 1;
-    const bool cutFront = lastBreak == std::string::npos && from > 0;
-    std::size_t end = window.find_first_of("\r\n", std::max(begin, at));
-    if (end == std::string::npos) end = window.size();
-    std::string line = window.substr(begin, end - begin);
-    if (from == 0 && begin == 0 && line.size() >= 3 && static_cast<unsigned char>(line[0]) == 0xEF &&
-        static_cast<unsigned char>(line[1]) == 0xBB && static_cast<unsigned char>(line[2]) == 0xBF) {
-        line.erase(0, 3);
-    }
-    if (tracked.SingleByteCharacters()) return ToUtf8(line, tracked.DeclaredEncoding());
-    return WholeCharacters(line, cutFront);
-}
-
-std::string NamespaceText(const std::string& uri) { return uri.empty() ? "(no namespace)" : "'" + uri + "'"; }
-
 }  // namespace
 
 PassResult RunPass(const std::string& path, const PassOptions& options) {
     InitLibxml();
+    // libxml2 stops at 256 levels unless told (the pass counts levels itself).
+    xmlParserMaxDepth = kMaxDepth;
     PassResult result;
     result.error.url = path;
     const std::string filePath = LocalPathOf(path);
@@ -338,11 +776,20 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         result.wellFormedKnown = true;
         return result;
     }
-    auto tracked = std::make_unique<TrackedFile>(raw);
-    const std::string url = AbsoluteLocation(filePath);
+    TrackedFile tracked(raw, filePath);
+    std::error_code sizeUnknown;
+    const std::uintmax_t fileSize = std::filesystem::file_size(files::PathFromUtf8(filePath), sizeUnknown);
+    const std::uint64_t size = sizeUnknown ? 0 : static_cast<std::uint64_t>(fileSize);
 
-    ErrorCollector stray;  // whatever does not come through the reader
-    PassErrors errors;
+    Pass pass;
+    pass.file = &tracked;
+    pass.options = &options;
+    pass.url = AbsoluteLocation(filePath);
+    pass.control = RunControl::Current();
+    pass.collect = pass.control != nullptr && pass.control->CollectErrors();
+    if (pass.control != nullptr) pass.control->StartPass(size);
+
+    ErrorRoute route(pass);
     // A document may come from anyone: its external DTD subset and external
     // entities are never read. Honouring them would let a document read a
     // local file into an address it then has fetched (or, on Windows, a
@@ -350,109 +797,82 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     ExternalsPolicy externals(false);
     FetchLog::Clear();
 
-    // Declared before the reader: the reader unplugs from it when it is freed.
-    std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> validation(nullptr, &xmlSchemaFreeValidCtxt);
-    const int parseOptions = XML_PARSE_NOENT;
-    std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
-        xmlReaderForIO(&TrackedFile::Read, &TrackedFile::Close, tracked.get(), url.c_str(), nullptr, parseOptions),
-        &xmlFreeTextReader);
-    if (!reader) {
+    // libxml2 pulls the file through Feed; it is told of a stop as a failed
+    // read, and the stop is raised here once the parser has returned.
+    Feed feed{&tracked, &pass};
+    xmlSAXHandler handler = MakeHandler();
+    std::unique_ptr<xmlParserCtxt, ContextFree> parser(
+        xmlCreateIOParserCtxt(&handler, nullptr, &Feed::Read, &Feed::Close, &feed, XML_CHAR_ENCODING_NONE));
+    if (!parser) {
         result.error.errorCode = code::Internal;
-        result.error.reason = "The XML reader could not start";
+        result.error.reason = "The XML parser could not start";
         result.wellFormedKnown = true;
         return result;
     }
-    errors.reader = reader.get();
-    xmlTextReaderSetStructuredErrorHandler(reader.get(), &PassErrors::Handler, &errors);
+    pass.parser = parser.get();
+    parser->_private = &pass;
+    // Entities are replaced by their text, so the validator sees it.
+    xmlCtxtUseOptions(parser.get(), XML_PARSE_NOENT | XML_PARSE_NONET);
 
+    std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> validation(nullptr, &xmlSchemaFreeValidCtxt);
+    struct Unplug {
+        void operator()(xmlSchemaSAXPlugStruct* plug) const { xmlSchemaSAXUnplug(plug); }
+    };
+    std::unique_ptr<xmlSchemaSAXPlugStruct, Unplug> plug;
     if (options.schema != nullptr) {
         validation.reset(xmlSchemaNewValidCtxt(options.schema));
-        if (!validation || (xmlSchemaSetValidStructuredErrors(validation.get(), &PassErrors::Handler, &errors),
-                            xmlTextReaderSchemaValidateCtxt(reader.get(), validation.get(), 0) != 0)) {
+        if (validation) {
+            xmlSchemaSetValidStructuredErrors(validation.get(), &OnError, &pass);
+            plug.reset(xmlSchemaSAXPlug(validation.get(), &parser->sax, &parser->userData));
+        }
+        if (!plug) {
             result.error.errorCode = code::Internal;
             result.error.reason = "The schema validation could not start";
             return result;
         }
     }
 
-    bool rootSeen = false;
-    int rc = 0;
-    while ((rc = xmlTextReaderRead(reader.get())) == 1) {
-        if (!rootSeen && xmlTextReaderNodeType(reader.get()) == XML_READER_TYPE_ELEMENT) {
-            rootSeen = true;
-            const xmlChar* ns = xmlTextReaderConstNamespaceUri(reader.get());
-            const std::string rootNamespace = ns != nullptr ? reinterpret_cast<const char*>(ns) : "";
-            const bool covered = options.namespaces != nullptr && options.namespaces->count(rootNamespace) != 0;
-            if ((options.schema != nullptr || options.requireSchema) && !covered) {
-                // Clearer than the validator's "no matching global declaration",
-                // and at its place when it has spoken.
-                ErrorCollector::Entry place = errors.first;
-                if (!place.set) {
-                    const xmlNode* node = xmlTextReaderCurrentNode(reader.get());
-                    place.line = node != nullptr ? static_cast<int>(xmlGetLineNo(node)) : 0;
-                    place.column = 1;
-                }
-                errors.first = ErrorCollector::Entry{};
-                errors.first.set = true;
-                errors.first.domain = XML_FROM_SCHEMASV;
-                errors.first.message = "The schema cache holds no schema for the namespace " + NamespaceText(rootNamespace) +
-                                       " of the document element '" +
-                                       reinterpret_cast<const char*>(xmlTextReaderConstName(reader.get())) + "'";
-                errors.first.file = url;
-                errors.first.line = place.line;
-                errors.first.column = place.column;
-                errors.overridden = true;
-                break;
-            }
-        }
-        if (errors.first.set) break;
+    const int status = xmlParseDocument(parser.get());
+    if (pass.control != nullptr) {
+        pass.control->ReportRead(static_cast<std::uint64_t>(tracked.BytesRead()));
+        if (feed.cancelled) throw RunCancelled{};
     }
-    if (rc == 0 && !errors.first.set && options.requireSchema && !rootSeen) {
-        errors.first.set = true;
-        errors.first.code = XML_ERR_DOCUMENT_EMPTY;
-        errors.first.message = "The document has no document element";
+    const bool readFailed = tracked.ReadFailed();
+
+    Pass::First& e = pass.first;
+    if (readFailed && !e.set) {
+        e.set = true;
+        e.domain = XML_FROM_IO;
+        e.reason = "Reading the file failed";
+    }
+    if (!e.set && !pass.stopped && (status != 0 || parser->wellFormed == 0)) {
+        e.set = true;
+        e.reason = "The document is not well-formed";
+    }
+    if (!e.set && options.requireSchema && !pass.rootSeen) {
+        e.set = true;
+        e.code = XML_ERR_DOCUMENT_EMPTY;
+        e.reason = "The document has no document element";
     }
 
-    if (rc == -1 && !errors.first.set) {
-        if (tracked->ReadFailed()) {
-            errors.first.set = true;
-            errors.first.domain = XML_FROM_IO;
-            errors.first.message = "Reading the file failed";
-        } else if (stray.firstError.set) {
-            errors.first = stray.firstError;
-        } else {
-            errors.first.set = true;
-            errors.first.message = "The document is not well-formed";
-            errors.first.line = xmlTextReaderGetParserLineNumber(reader.get());
-            errors.first.column = xmlTextReaderGetParserColumnNumber(reader.get());
-        }
-    }
+    const bool syntaxError = e.set && e.domain != XML_FROM_SCHEMASV && e.ourCode != code::NoSchemaForNamespace;
+    const bool wholeRead = !pass.stopped;
+    result.wellFormedKnown = wholeRead || syntaxError;
+    result.wellFormed = !syntaxError && wholeRead;
+    if (!e.set) return result;
 
-    const bool syntaxError = errors.first.set && errors.first.domain != XML_FROM_SCHEMASV;
-    result.wellFormedKnown = rc == 0 || syntaxError;
-    result.wellFormed = rc == 0 && !syntaxError;
-    if (!errors.first.set) return result;
-
-    const ErrorCollector::Entry& e = errors.first;
-    result.error.errorCode = e.code == XML_ERR_DOCUMENT_EMPTY && errors.overridden == false && e.domain == 0
-                                 ? code::EmptyDocument
-                                 : (errors.overridden ? code::NoSchemaForNamespace : CodeOf(e));
-    result.error.reason = ShortenValueLists(e.message);
-    result.error.line = Clamp(e.line);
-    result.error.linepos = Clamp(e.column);
-    const bool inDocument = e.file.empty() || e.file == url;
+    result.error.errorCode = CodeOf(e);
+    result.error.reason = e.reason;
+    const bool inDocument = e.file.empty() || e.file == pass.url;
     if (!inDocument) {
         result.error.url = e.file;
         return result;
     }
-    if (e.line > 0) {
-        const long long column = std::max(e.column, 1);
-        const long long offset = tracked->OffsetOf(e.line, column);
-        if (offset >= 0) {
-            result.error.filepos = Clamp(offset);
-            if (result.error.linepos == 0) result.error.linepos = static_cast<std::int32_t>(column);
-            result.error.srcText = SourceLineAt(filePath, offset, *tracked);
-        }
+    if (e.offset >= 0) {
+        result.error.line = e.line;
+        result.error.linepos = e.column;
+        result.error.filepos = e.offset;
+        result.error.srcText = tracked.SourceLine(e.offset, e.lineStart);
     }
     return result;
 }

@@ -20,8 +20,18 @@ struct PassResult {
     bool wellFormed = false;
 };
 
-// Reads the file once with libxml2's reader, validating as it goes when a
-// schema is given; no tree is kept. Stops at the first error.
+// The deepest element nesting a document may have (libxml2's limit for
+// huge documents); a deeper one is refused with kDepthReason.
+constexpr unsigned kMaxDepth = 2048;
+extern const char* const kDepthReason;
+
+// Reads the file once with libxml2's push parser, validating as it goes
+// (the validator plugged into the parser's SAX events) when a schema is
+// given; no tree is kept. Stops at the first error, unless the request
+// running on this thread collects every error: then it goes on after each
+// validity error and lists it in the request's error list. Reports its
+// progress to that request and stops between two reads when it is cancelled
+// (throws RunCancelled).
 PassResult RunPass(const std::string& path, const PassOptions& options);
 
 }  // namespace zv::xsd::detail

@@ -27,14 +27,16 @@ private:
 // What a load or a validation found. errorCode 0: no error; otherwise one of
 // the codes in ErrorCodes.h. line and linepos are 1-based, filepos is the
 // 0-based byte offset in the file; srcText is the source line of the error
-// (cut to a bounded length around the error on very long lines).
+// (cut to a bounded length around the error on very long lines), as UTF-8
+// whatever the file's encoding. Positions are 64-bit: a file may be larger
+// than 2 GiB.
 struct ParseError {
     std::int32_t errorCode = code::Ok;
     std::string reason;
     std::string srcText;
-    std::int32_t line = 0;
-    std::int32_t linepos = 0;
-    std::int32_t filepos = 0;
+    std::int64_t line = 0;
+    std::int64_t linepos = 0;
+    std::int64_t filepos = 0;
     std::string url;  // the file the error is in
 };
 

@@ -103,9 +103,9 @@ TEST(MsxmlObjects, ParseErrorOfAValidatingLoadGivesEachFieldByAnyLetterCase) {
 
     EXPECT_EQ(error->Get("ErrorCode"), Variant(expected.errorCode));
     EXPECT_EQ(error->Get("REASON"), Variant(expected.reason));
-    EXPECT_EQ(error->Get("Line"), Variant(expected.line));
-    EXPECT_EQ(error->Get("LinePos"), Variant(expected.linepos));
-    EXPECT_EQ(error->Get("FilePos"), Variant(expected.filepos));
+    EXPECT_EQ(error->Get("Line"), Variant(static_cast<std::int32_t>(expected.line)));
+    EXPECT_EQ(error->Get("LinePos"), Variant(static_cast<std::int32_t>(expected.linepos)));
+    EXPECT_EQ(error->Get("FilePos"), Variant(static_cast<std::int32_t>(expected.filepos)));
     EXPECT_EQ(error->Get("srctext"), Variant(expected.srcText));
     EXPECT_EQ(error->Get("url"), Variant(expected.url));
     // Distinct values, so a field read under another's name shows.

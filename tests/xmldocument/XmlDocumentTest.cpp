@@ -7,6 +7,8 @@
 
 #include "HttpFixtureServer.h"
 #include "RecordingView.h"
+#include "runcontrol/RunControl.h"
+#include "xmldocument/EntityLoop.h"
 #include "xmldocument/SourceLine.h"
 #include "xmldocument/XmlDocument.h"
 
@@ -208,13 +210,19 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
         {"cut off inside the document element", "<?xml version=\"1.0\"?>\n<JPK>\n<a/>\n",
          "Premature end of data in tag JPK\r\nLine: 3\r\n<a/>"},
         {"second document element", "<JPK/>\n<JPK/>", "Extra content at the end of the document\r\nLine: 2\r\n<JPK/>"},
+        // A blow-up is no loop: it says what it is.
         {"entity expansion bomb in content", laughs + "<JPK>&i;</JPK>\n",
-         "Detected an entity reference loop\r\nLine: 13\r\n<JPK>&i;</JPK>"},
+         std::string(EntityBlowUpReason()) + "\r\nLine: 13\r\n<JPK>&i;</JPK>"},
         {"entity expansion bomb in the document element's attribute", laughs + "<JPK a=\"&i;\"/>\n",
-         "Detected an entity reference loop\r\nLine: 13\r\n<JPK a=\"&i;\"/>"},
+         std::string(EntityBlowUpReason()) + "\r\nLine: 13\r\n<JPK a=\"&i;\"/>"},
         {"one big entity referenced over and over",
          "<!DOCTYPE JPK [<!ENTITY e \"" + std::string(100000, 'x') + "\">]>\n<JPK>\n" + Repeated("&e;", 700) + "</JPK>\n",
-         "Entity references expand to too much text\r\nLine: 3\r\n" + Repeated("&e;", 13) + "&"},
+         std::string(EntityBlowUpReason()) + "\r\nLine: 3\r\n" + Repeated("&e;", 13) + "&"},
+        {"entities referring to each other in a loop",
+         "<!DOCTYPE JPK [<!ENTITY a \"x&b;\"><!ENTITY b \"y&a;\">]>\n<JPK>&a;</JPK>\n",
+         "Detected an entity reference loop\r\nLine: 2\r\n<JPK>&a;</JPK>"},
+        {"nesting deeper than 2048 elements", Repeated("<a>", 2049) + Repeated("</a>", 2049),
+         "Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów.\r\nLine: 1\r\n" + Repeated("<a>", 13) + "<"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,6 +235,24 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
         EXPECT_EQ(test::Escaped(error), test::Escaped(c.expected));
         EXPECT_EQ(document.DocumentElement(), nullptr);
     }
+}
+
+// The request running on the thread follows the load and may stop it
+// between two reads.
+TEST_F(XmlDocumentTest, TheRequestFollowsTheLoadAndMayStopIt) {
+    const std::string path = Write("document.xml", "<JPK>" + Repeated("<a>x</a>", 100000) + "</JPK>");
+    RunControl control;
+    RunControl::Scope scope(&control);
+    Document document;
+    EXPECT_EQ(LoadError(document, path), "");
+    EXPECT_EQ(control.Percent(), 100);
+    control.Cancel();
+    EXPECT_THROW(document.LoadFromFile(path), RunCancelled);
+}
+
+TEST_F(XmlDocumentTest, NestingUpTo2048ElementsIsAccepted) {
+    Document document;
+    EXPECT_EQ(LoadError(document, Write("deep.xml", Repeated("<a>", 2048) + Repeated("</a>", 2048))), "");
 }
 
 TEST_F(XmlDocumentTest, EntitiesUsedThroughoutALargeDocumentAreNoAttack) {

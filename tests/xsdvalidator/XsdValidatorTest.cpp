@@ -8,6 +8,7 @@
 
 #include "HttpFixtureServer.h"
 #include "XsdFixtures.h"
+#include "runcontrol/RunControl.h"
 #include "xsdvalidator/XsdValidator.h"
 
 namespace {
@@ -68,7 +69,17 @@ const DocumentCase kDocumentCases[] = {
     // the source line given back in UTF-8.
     {"Windows1250", "windows-1250.xml", code::SchemaInvalid, 4, 22, 237, "The value '5261O40828'",
      "<NIP>5261O40828</NIP><Nazwa>Zakład Żółć</Nazwa></Podmiot><Pozycja Nr=\"1\">1.00</Pozycja></Deklaracja>"},
-    {"EntityExpansionIsBounded", "entity-expansion.xml", code::EntityLimit, -1, -1, -1, "entity", nullptr},
+    // Lines ended by carriage returns alone count as lines.
+    {"CarriageReturnLineEnds", "wrong-enumeration-cr.xml", code::SchemaInvalid, 3, 50, 146, "[facet 'enumeration']",
+     "  <Naglowek><KodFormularza>PIT-99</KodFormularza><Rok>2026</Rok></Naglowek>"},
+    // UTF-16: the offset counts bytes of the file (byte order mark included),
+    // the column characters, and the source line comes back as UTF-8.
+    {"Utf16", "wrong-enumeration-utf16.xml", code::SchemaInvalid, 3, 50, 2 + 2 * 147, "[facet 'enumeration']",
+     "  <Naglowek><KodFormularza>PIT-99</KodFormularza><Rok>2026</Rok></Naglowek>"},
+    // Entities that expand to too much text are said to be so, not a loop;
+    // a real loop is called one.
+    {"EntityExpansionIsBounded", "entity-expansion.xml", code::EntityLimit, -1, -1, -1, "encji", nullptr},
+    {"EntityLoop", "entity-loop.xml", code::EntityLimit, -1, -1, -1, "entity reference loop", nullptr},
 };
 
 class DocumentValidation : public ::testing::TestWithParam<DocumentCase> {
@@ -114,6 +125,90 @@ TEST(DocumentValidation, SourceTextOfAOneLineDocumentIsCutAroundTheError) {
     EXPECT_EQ(e.filepos + 1, e.linepos);  // ASCII, one line
     EXPECT_LE(e.srcText.size(), 400u);
     EXPECT_NE(e.srcText.find("<Pozycja Nr=\"20001\">1,00</Pozycja>"), std::string::npos) << e.srcText;
+}
+
+// One big entity referenced over and over grows quadratically, with no loop.
+TEST(DocumentValidation, AQuadraticEntityBlowUpIsNotCalledALoop) {
+    const std::string path = ::testing::TempDir() + "/zv-blow-up.xml";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version=\"1.0\"?>\n<!DOCTYPE Deklaracja [<!ENTITY firma \"" << std::string(100000, 'x') << "\">]>\n"
+            << "<Deklaracja xmlns=\"" << kDeklaracjaNs << "\">\n  <Naglowek><KodFormularza>";
+        for (int i = 0; i < 700; ++i) out << "&firma;";
+        out << "</KodFormularza><Rok>2026</Rok></Naglowek>\n</Deklaracja>\n";
+    }
+    const ParseError e = LoadThenValidate(path, CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema()));
+    std::remove(path.c_str());
+    EXPECT_EQ(e.errorCode, code::EntityLimit) << e.reason;
+    EXPECT_EQ(e.reason.find("loop"), std::string::npos) << e.reason;
+    EXPECT_NE(e.reason.find("to nie jest pętla"), std::string::npos) << e.reason;
+}
+
+TEST(DocumentLoad, NestingIsAcceptedUpTo2048Levels) {
+    const struct {
+        int depth;
+        std::int32_t code;
+        const char* reason;
+    } cases[] = {{2048, code::Ok, ""}, {2049, code::NotWellFormed, "Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów."},
+                 {100000, code::NotWellFormed, "Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const std::string path = ::testing::TempDir() + "/zv-deep.xml";
+        {
+            std::ofstream out(path, std::ios::binary);
+            for (int i = 0; i < c.depth; ++i) out << "<a>";
+            for (int i = 0; i < c.depth; ++i) out << "</a>";
+        }
+        Document doc;
+        doc.load(path);
+        const ParseError e = doc.parseError();
+        std::remove(path.c_str());
+        EXPECT_EQ(e.errorCode, c.code);
+        EXPECT_EQ(e.reason, c.reason);
+    }
+}
+
+// ---- a request following the pass -----------------------------------------
+
+// With every error wanted, the pass goes on after the first validity error and
+// lists each, in document order, with its place and the element's path as the
+// document writes it; the first error's report stays what it is without.
+TEST(DocumentValidation, EveryErrorIsListedWhenTheRequestCollectsThem) {
+    const auto cache = CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema());
+    const ParseError alone = LoadThenValidate(XsdData("several-errors.xml"), cache);
+
+    zv::RunControl control;
+    control.SetCollectErrors(true);
+    zv::RunControl::Scope scope(&control);
+    const ParseError first = LoadThenValidate(XsdData("several-errors.xml"), cache);
+    EXPECT_EQ(first.errorCode, code::SchemaInvalid);
+    EXPECT_EQ(first.reason, alone.reason);
+    EXPECT_EQ(first.line, alone.line);
+    EXPECT_EQ(first.linepos, alone.linepos);
+    EXPECT_EQ(first.filepos, alone.filepos);
+    EXPECT_EQ(first.srcText, alone.srcText);
+    EXPECT_EQ(control.Percent(), 100);
+
+    const std::vector<zv::FoundError>& found = control.Errors().Kept();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].path, "/Deklaracja/Pozycja[2]");
+    EXPECT_EQ(found[0].line, 6);
+    EXPECT_EQ(found[0].line, first.line);
+    EXPECT_EQ(found[0].column, first.linepos);
+    EXPECT_EQ(found[0].offset, first.filepos);
+    EXPECT_EQ(found[0].reason, first.reason);
+    // The element as written, prefix included; same-named siblings counted by that name.
+    EXPECT_EQ(found[1].path, "/Deklaracja/p:Pozycja[1]");
+    EXPECT_EQ(found[1].line, 8);
+    EXPECT_NE(found[1].reason.find("'2,00'"), std::string::npos) << found[1].reason;
+}
+
+TEST(DocumentValidation, AStoppedRunEndsBetweenTwoReads) {
+    const auto cache = CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema());
+    zv::RunControl control;
+    control.Cancel();
+    zv::RunControl::Scope scope(&control);
+    EXPECT_THROW(LoadThenValidate(XsdData("valid.xml"), cache), zv::RunCancelled);
 }
 
 // ---- load, validate and their states ---------------------------------------
@@ -200,8 +295,11 @@ TEST(DocumentValidate, ExternalEntitiesAreNeverRead) {
         doc.load(XsdData("external-entity.xml"));
         doc.setSchemas(cache);
         const ParseError e = doc.validate();
-        // Unread, the entity leaves the form code empty, which the enumeration refuses.
-        EXPECT_EQ(e.errorCode, code::SchemaInvalid) << e.reason;
+        // Unread, the entity leaves part of the content unchecked: never valid,
+        // and the entity is named.
+        EXPECT_EQ(e.errorCode, code::EntityNotRead) << e.reason;
+        EXPECT_NE(e.reason.find("'kod'"), std::string::npos) << e.reason;
+        EXPECT_EQ(e.line, 4);
     }
 }
 
