@@ -8,6 +8,7 @@
 namespace mwxv {
 
 class BudgetMemoryManager;
+class CallControl;
 
 // A schema that could not be downloaded; the text names the address and why.
 class FetchError : public std::runtime_error {
@@ -29,7 +30,10 @@ std::vector<unsigned char> Download(const std::string& url);
 // download runs.
 class SchemaFetcher final : public xercesc::XMLEntityResolver {
 public:
-    explicit SchemaFetcher(BudgetMemoryManager& budget) : budget_(budget) {}
+    // `control`, when given, is the caller's: its stop flag and the
+    // schema documents read.
+    explicit SchemaFetcher(BudgetMemoryManager& budget, const CallControl* control = nullptr)
+        : budget_(budget), control_(control) {}
 
     xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier* resource) override;
 
@@ -39,6 +43,7 @@ public:
 
 private:
     BudgetMemoryManager& budget_;
+    [[maybe_unused]] const CallControl* control_;
 };
 
 }  // namespace mwxv

@@ -102,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
              "Zamowienie", ""},
         Case{"malformed", kData + "malformed-missing-end-tag.xml", kData + "order.xsd", MWXV_NOT_WELL_FORMED, 5, 3,
              "Pozycja", FileUri("malformed-missing-end-tag.xml")},
-        // Stopped, not expanded a billion times.
+        // Stopped at the expansion limit, not expanded a billion times.
         Case{"entityExpansionBomb", kData + "entity-expansion-bomb.xml", kData + "order.xsd", MWXV_NOT_WELL_FORMED, -1,
-             0, "lol", ""},
+             0, "100000", ""},
         Case{"schemaWithUndefinedType", kData + "valid.xml", kData + "broken-schema-undefined-type.xsd",
              MWXV_SCHEMA_ERROR, 5, 50, "TBrak", FileUri("broken-schema-undefined-type.xsd")},
         Case{"emptySchemaPath", kData + "valid.xml", "", MWXV_BAD_ARGUMENT, 0, 0, "pusta", ""},

@@ -45,7 +45,8 @@ Answer answer;
 Seen seen;
 const FormState* fakeFields = nullptr;
 
-int32_t FakeValidateFilePath(const zvChar16* xmlPath, const zvChar16* schemaPath, TValidationResult* result) {
+int32_t FakeValidateFilePath(const zvChar16* xmlPath, const zvChar16* schemaPath, TValidationResult* result,
+                             const TValidationLimits*, const TValidationControl*) {
     ++seen.calls;
     seen.xml = autostring::ToUtf8(xmlPath, std::char_traits<char16_t>::length(xmlPath));
     seen.schema = autostring::ToUtf8(schemaPath, std::char_traits<char16_t>::length(schemaPath));

@@ -1,0 +1,78 @@
+#pragma once
+// Follows the element the scanner is in, so that an error can name the
+// element as the document writes it ("tns:K_19") and give its path with the
+// position among same-named siblings ("/tns:JPK/tns:SprzedazWiersz[12]/tns:K_19").
+// It also bounds the nesting depth.
+#include <xercesc/framework/XMLDocumentHandler.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mwxv {
+
+class ReportingParser;
+
+class ElementTrail final : public xercesc::XMLDocumentHandler {
+public:
+    // Deeper documents are refused (libxml2's own limit, which the other
+    // methods keep).
+    static constexpr std::size_t kMaxDepth = 2048;
+
+    // Follows the elements `parser` reads; a document nested too deep is
+    // reported through it.
+    explicit ElementTrail(ReportingParser& parser) : parser_(parser) {}
+
+    struct Place {
+        std::string element;  // as written, "" when the error belongs to no element
+        std::string path;
+    };
+    // The element that the error being reported belongs to: the one whose
+    // start tag is being read, or else the innermost open one (whose content
+    // or end tag is being checked).
+    Place ForError() const;
+
+    void startElement(const xercesc::XMLElementDecl& elemDecl, unsigned int uriId, const XMLCh* prefixName,
+                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList, XMLSize_t attrCount, bool isEmpty,
+                      bool isRoot) override;
+    void endElement(const xercesc::XMLElementDecl& elemDecl, unsigned int uriId, bool isRoot,
+                    const XMLCh* prefixName) override;
+    void resetDocument() override { depth_ = 0; }
+    void docCharacters(const XMLCh*, XMLSize_t, bool) override {}
+    void docComment(const XMLCh*) override {}
+    void docPI(const XMLCh*, const XMLCh*) override {}
+    void endDocument() override {}
+    void endEntityReference(const xercesc::XMLEntityDecl&) override {}
+    void ignorableWhitespace(const XMLCh*, XMLSize_t, bool) override {}
+    void startDocument() override {}
+    void startEntityReference(const xercesc::XMLEntityDecl&) override {}
+    void XMLDecl(const XMLCh*, const XMLCh*, const XMLCh*, const XMLCh*) override {}
+
+private:
+    struct Child {
+        const xercesc::XMLElementDecl* decl;
+        std::u16string prefix;
+        std::uint64_t count;
+    };
+    struct Level {
+        const xercesc::XMLElementDecl* decl = nullptr;
+        std::u16string prefix;
+        std::uint64_t index = 0;   // 1-based among same-named siblings
+        const void* slot = nullptr;  // the scanner's element stack row of this level
+        std::vector<Child> children;
+        std::size_t hint = 0;  // the child matched last
+    };
+
+    std::u16string NameOf(const Level& level) const;
+    std::string PathTo(std::size_t depth) const;
+
+    const xercesc::XMLScanner& Scanner() const;
+
+    ReportingParser& parser_;
+    std::vector<Level> levels_;
+    std::size_t depth_ = 0;
+};
+
+}  // namespace mwxv
