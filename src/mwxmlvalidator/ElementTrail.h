@@ -4,11 +4,13 @@
 // position among same-named siblings ("/tns:JPK/tns:SprzedazWiersz[12]/tns:K_19").
 // It also bounds the nesting depth.
 #include <xercesc/framework/XMLDocumentHandler.hpp>
+#include <xercesc/framework/XMLContentModel.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mwxv {
@@ -53,19 +55,36 @@ public:
 private:
     struct Child {
         const xercesc::XMLElementDecl* decl;
-        std::u16string prefix;
+        std::size_t prefix;  // in prefixes_
         std::uint64_t count;
     };
     struct Level {
         const xercesc::XMLElementDecl* decl = nullptr;
-        std::u16string prefix;
+        std::size_t child = 0;     // its entry among the parent's children (which holds its prefix)
         std::uint64_t index = 0;   // 1-based among same-named siblings
         const void* slot = nullptr;  // the scanner's element stack row of this level
         std::vector<Child> children;
         std::size_t hint = 0;  // the child matched last
+        std::uint64_t serial = 0;  // which element this level holds now
+        // Trimming the scanner's list of this element's children (see
+        // Trim): the content model's state after the children so far.
+        bool xsiType = false;  // its type may differ from the declared one
+        bool trimChecked = false;
+        const std::vector<const xercesc::QName*>* repeatable = nullptr;  // null: never trim
+        const xercesc::QName* lastChecked = nullptr;
+        bool lastRepeatable = false;
+    };
+    // Where a declaration was last counted as a child: under the element
+    // with this serial, at this entry of its children.
+    struct LastSeen {
+        std::uint64_t parent;
+        std::size_t child;
     };
 
-    std::u16string NameOf(const Level& level) const;
+    std::u16string NameOf(std::size_t depth) const;
+    void Trim(Level& parent);
+    const std::vector<const xercesc::QName*>* RepeatableIn(const xercesc::XMLElementDecl& decl);
+    std::size_t Intern(const XMLCh* prefix);
     std::string PathTo(std::size_t depth) const;
 
     const xercesc::XMLScanner& Scanner() const;
@@ -73,6 +92,13 @@ private:
     ReportingParser& parser_;
     std::vector<Level> levels_;
     std::size_t depth_ = 0;
+    std::size_t rootPrefix_ = 0;
+    std::vector<std::u16string> prefixes_;  // the prefixes met, each once
+    std::size_t lastPrefix_ = 0;
+    std::unordered_map<const xercesc::XMLElementDecl*, LastSeen> lastSeen_;
+    std::uint64_t serial_ = 0;
+    // Per content model: the elements that may repeat in place (see Trim).
+    std::unordered_map<const void*, std::vector<const xercesc::QName*>> repeatable_;
 };
 
 }  // namespace mwxv

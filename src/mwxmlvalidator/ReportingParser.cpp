@@ -71,9 +71,10 @@ std::vector<std::string> ValuesOf(const std::u16string& messageTemplate, const s
 ReportingParser::ReportingParser(xercesc::MemoryManager* memory, xercesc::XMLGrammarPool* pool,
                                  const CallControl& control)
     : xercesc::SAXParser(nullptr, memory, pool), control_(control), trail_(*this) {
-    installAdvDocHandler(&trail_);
     setErrorHandler(&noErrorHandler);
 }
+
+void ReportingParser::FollowElements() { const_cast<xercesc::XMLScanner&>(getScanner()).setDocHandler(&trail_); }
 
 ReportingParser::~ReportingParser() {
     delete validityTexts_;

@@ -37,6 +37,11 @@ public:
 
     const xercesc::XMLScanner& Scanner() const { return getScanner(); }
 
+    // Has the scanner in use send its element events straight to the trail:
+    // nobody else listens, and SAXParser's own handling of each event costs
+    // as much again. Called once the scanner is chosen.
+    void FollowElements();
+
     // Where the scanner stands.
     std::uint64_t Line() const;
     std::uint64_t Column() const;

@@ -147,7 +147,7 @@ private:
     const ReportingParser& parser_;
 };
 
-void Configure(ReportingParser& parser, bool documentType) {
+void Configure(ReportingParser& parser, bool documentType, bool everyError) {
     parser.setDoNamespaces(true);
     parser.setValidationScheme(xercesc::SAXParser::Val_Always);  // even with no grammar
     parser.setDoSchema(true);
@@ -160,7 +160,9 @@ void Configure(ReportingParser& parser, bool documentType) {
     parser.cacheGrammarFromParse(false);
     parser.setLoadSchema(false);
     parser.setLoadExternalDTD(false);
-    parser.setCalculateSrcOfs(true);
+    // Byte offsets cost the reader a tenth of its time; only the list of
+    // every error gives them.
+    parser.setCalculateSrcOfs(everyError);
     if (documentType) {
         // The general scanner reads the internal subset, so the document's
         // own entities work; its DTD is not used for validation, and no
@@ -209,7 +211,8 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
         xercesc::XMLGrammarPoolImpl pool(&memory);
         std::unique_ptr<ReportingParser> parser(new (&memory) ReportingParser(&memory, &pool, control));
         LiftBudgetOnExit lift(memory);
-        Configure(*parser, documentType);
+        Configure(*parser, documentType, control.CollectsErrors());
+        parser->FollowElements();
         parser->setXMLEntityResolver(&fetcher);
         parser->setSecurityManager(&security);
 

@@ -357,6 +357,49 @@ TEST(Library, OnlyRegularFilesAreOpened) {
     fs::remove_all(folder);
 }
 
+// The library keeps the list of an element's children short by leaving out
+// rows that repeat in place; every content-model fault around long runs is
+// still found where Xerces finds it with the whole list.
+TEST(Library, LongRunsOfChildrenKeepEveryContentModelFault) {
+    const fs::path folder = fs::temp_directory_path() / "zv-dll-rows";
+    fs::create_directories(folder);
+    using Parts = std::vector<std::pair<const char*, int>>;
+    struct {
+        const char* name;
+        Parts parts;
+        int32_t status;
+        int32_t line;
+        const char* messageHas;
+    } const cases[] = {
+        {"valid", {{"Head", 1}, {"Row", 200}, {"Limited", 100}, {"Many", 150}, {"A", 1}, {"B", 80}, {"A", 1}, {"Tail", 1}},
+         MWXV_VALID, 0, ""},
+        {"missingTail", {{"Head", 1}, {"Row", 200}, {"Many", 150}, {"A", 1}, {"B", 80}}, MWXV_INVALID, 435, "missing"},
+        {"boundedRunTooLong", {{"Head", 1}, {"Row", 200}, {"Limited", 101}, {"Many", 150}, {"A", 1}, {"Tail", 1}},
+         MWXV_INVALID, 457, "'Limited'"},
+        {"runBelowItsMinimum", {{"Head", 1}, {"Row", 200}, {"Many", 99}, {"A", 1}, {"Tail", 1}}, MWXV_INVALID, 305,
+         "'A'"},
+        {"rowsAgainAfterOthers", {{"Head", 1}, {"Row", 200}, {"Many", 150}, {"Row", 70}, {"A", 1}, {"Tail", 1}},
+         MWXV_INVALID, 426, "'Row'"},
+        {"noRows", {{"Head", 1}, {"Many", 150}, {"A", 1}, {"Tail", 1}}, MWXV_INVALID, 156, "'Many'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string xml = (folder / "rows.xml").string();
+        {
+            std::ofstream out(xml, std::ios::binary);
+            out << "<?xml version=\"1.0\"?>\n<Rows>\n";
+            for (const auto& [name, count] : c.parts)
+                for (int i = 0; i < count; ++i) out << "<" << name << ">1</" << name << ">\n";
+            out << "</Rows>\n";
+        }
+        const Verdict v = Check(xml, kData + "rows.xsd");
+        EXPECT_EQ(v.status, c.status) << v.message;
+        EXPECT_EQ(v.line, c.line);
+        EXPECT_NE(v.message.find(c.messageHas), std::string::npos) << v.message;
+    }
+    fs::remove_all(folder);
+}
+
 // As deep as libxml2 goes with its large-document option, no deeper.
 TEST(Library, NestingUpToTheLimitIsAcceptedDeeperIsRefused) {
     const fs::path folder = fs::temp_directory_path() / "zv-dll-nesting";
