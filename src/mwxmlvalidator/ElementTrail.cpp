@@ -47,6 +47,8 @@ const void* TopRow(const xercesc::XMLScanner& scanner) {
 
 // A list of children this long is worth trimming.
 constexpr XMLSize_t kTrimFrom = 64;
+// Declarations with higher ids are not remembered (a grammar has far fewer).
+constexpr XMLSize_t kMaxRememberedId = 1u << 20;
 
 using xercesc::ContentSpecNode;
 
@@ -96,7 +98,13 @@ const xercesc::XMLScanner& ElementTrail::Scanner() const { return parser_.Scanne
 
 std::size_t ElementTrail::Intern(const XMLCh* prefix) {
     if (prefix == nullptr) prefix = u"";
-    if (lastPrefix_ < prefixes_.size() && prefixes_[lastPrefix_].compare(prefix) == 0) return lastPrefix_;
+    if (lastPrefix_ < prefixes_.size()) {
+        // Nearly every element has the prefix of the one before.
+        const std::u16string& last = prefixes_[lastPrefix_];
+        std::size_t i = 0;
+        while (i < last.size() && prefix[i] == last[i]) ++i;
+        if (i == last.size() && prefix[i] == 0) return lastPrefix_;
+    }
     for (std::size_t i = 0; i < prefixes_.size(); ++i)
         if (prefixes_[i].compare(prefix) == 0) return lastPrefix_ = i;
     prefixes_.emplace_back(prefix);
@@ -165,20 +173,28 @@ void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigne
         } else {
             // Else where this declaration was counted last tells at once
             // whether it is new under this parent; only when a descendant
-            // counted it since is the list searched.
-            const auto last = lastSeen_.find(&elemDecl);
-            if (last != lastSeen_.end() && last->second.parent == parent.serial && matches(last->second.child)) {
-                found = last->second.child;
-            } else if (last != lastSeen_.end() && last->second.parent > parent.serial) {
+            // counted it since, or another declaration shares its id, is
+            // the list searched.
+            const XMLSize_t id = elemDecl.getId();
+            const LastSeen* last = id < lastSeen_.size() ? &lastSeen_[id] : nullptr;
+            const bool known = last != nullptr && last->decl == &elemDecl;
+            const bool neverSeen = id < kMaxRememberedId && (last == nullptr || last->decl == nullptr);
+            const bool seenBeforeThisParent = known && last->parent < parent.serial;
+            if (known && last->parent == parent.serial && matches(last->child)) {
+                found = last->child;
+            } else if (!neverSeen && !seenBeforeThisParent) {
                 for (std::size_t i = 0; i < children.size(); ++i)
                     if (matches(i)) {
                         found = i;
                         break;
                     }
             }
+            if (found == children.size()) children.push_back(Child{&elemDecl, prefix, 0});
+            if (id < kMaxRememberedId) {
+                if (id >= lastSeen_.size()) lastSeen_.resize(id + 1);
+                lastSeen_[id] = LastSeen{&elemDecl, parent.serial, found};
+            }
         }
-        if (found == children.size()) children.push_back(Child{&elemDecl, prefix, 0});
-        lastSeen_[&elemDecl] = LastSeen{parent.serial, found};
         index = ++children[found].count;
         parent.hint = found;
         child = found;

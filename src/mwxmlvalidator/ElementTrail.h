@@ -75,10 +75,12 @@ private:
         bool lastRepeatable = false;
     };
     // Where a declaration was last counted as a child: under the element
-    // with this serial, at this entry of its children.
+    // with this serial, at this entry of its children. Kept by the
+    // declaration's id, which declarations of different grammars may share.
     struct LastSeen {
-        std::uint64_t parent;
-        std::size_t child;
+        const xercesc::XMLElementDecl* decl = nullptr;
+        std::uint64_t parent = 0;
+        std::size_t child = 0;
     };
 
     std::u16string NameOf(std::size_t depth) const;
@@ -95,7 +97,7 @@ private:
     std::size_t rootPrefix_ = 0;
     std::vector<std::u16string> prefixes_;  // the prefixes met, each once
     std::size_t lastPrefix_ = 0;
-    std::unordered_map<const xercesc::XMLElementDecl*, LastSeen> lastSeen_;
+    std::vector<LastSeen> lastSeen_;
     std::uint64_t serial_ = 0;
     // Per content model: the elements that may repeat in place (see Trim).
     std::unordered_map<const void*, std::vector<const xercesc::QName*>> repeatable_;
