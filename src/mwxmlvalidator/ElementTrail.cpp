@@ -196,6 +196,7 @@ void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigne
             }
         }
         index = ++children[found].count;
+        ++parent.childCount;
         parent.hint = found;
         child = found;
     } else {
@@ -219,6 +220,7 @@ void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigne
     // The scanner keeps one row per depth for the whole parse.
     if (level.slot == nullptr) level.slot = TopRow(scanner);
     level.children.clear();
+    level.childCount = 0;
     level.hint = 0;
     level.trimChecked = false;
     level.repeatable = nullptr;
@@ -237,7 +239,8 @@ void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigne
 void ElementTrail::endElement(const xercesc::XMLElementDecl& elemDecl, unsigned int, bool, const XMLCh*) {
     if (depth_ > 0) --depth_;
     // A member of a substitution group may stand at its head's place too.
-    if (depth_ > 0 && static_cast<const xercesc::SchemaElementDecl&>(elemDecl).getSubstitutionGroupElem() == nullptr)
+    if (depth_ > 0 && levels_[depth_ - 1].childCount >= kTrimFrom &&
+        static_cast<const xercesc::SchemaElementDecl&>(elemDecl).getSubstitutionGroupElem() == nullptr)
         Trim(levels_[depth_ - 1]);
 }
 

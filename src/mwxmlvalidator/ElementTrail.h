@@ -66,6 +66,7 @@ private:
         std::vector<Child> children;
         std::size_t hint = 0;  // the child matched last
         std::uint64_t serial = 0;  // which element this level holds now
+        std::uint64_t childCount = 0;  // its children so far
         // Trimming the scanner's list of this element's children (see
         // Trim): the content model's state after the children so far.
         bool xsiType = false;  // its type may differ from the declared one
