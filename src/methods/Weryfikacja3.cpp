@@ -1,7 +1,12 @@
 #include "Weryfikacja3.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "FileNameRule.h"
 #include "Format.h"
@@ -27,9 +32,73 @@ struct OwnedResult {
     }
 };
 
+// Hands the request's control to the library for one call: the library
+// reads a plain stop flag, which a watcher thread raises within 50 ms of
+// the request's own; progress and errors go to the control.
+class LibraryControl {
+public:
+    explicit LibraryControl(RunControl& run) : run_(run) {
+        control_.Size = sizeof control_;
+        control_.Cancel = &cancel_;
+        control_.Context = this;
+        control_.Progress = &LibraryControl::OnProgress;
+        if (run.CollectErrors()) control_.Error = &LibraryControl::OnError;
+        cancel_ = run.Cancelled() ? 1 : 0;
+        watcher_ = std::thread([this] { Watch(); });
+    }
+    ~LibraryControl() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        watcher_.join();
+    }
+    LibraryControl(const LibraryControl&) = delete;
+    LibraryControl& operator=(const LibraryControl&) = delete;
+
+    const TValidationControl* Get() const { return &control_; }
+
+private:
+    void Watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!done_) {
+            if (run_.Cancelled()) cancel_ = 1;
+            wake_.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    }
+
+    static void OnProgress(void* context, std::uint64_t bytesRead, std::uint64_t bytesTotal) {
+        auto* self = static_cast<LibraryControl*>(context);
+        if (!self->started_ || bytesTotal != self->total_) {
+            self->started_ = true;
+            self->total_ = bytesTotal;
+            self->run_.StartPass(bytesTotal);
+        }
+        self->run_.ReportRead(bytesRead);
+    }
+
+    static void OnError(void* context, std::int64_t line, std::int64_t column, std::int64_t offset, const char* path,
+                        const char* reason) {
+        auto* self = static_cast<LibraryControl*>(context);
+        self->run_.Errors().Add(FoundError{line, column, offset, path != nullptr ? path : "",
+                                           reason != nullptr ? reason : ""});
+    }
+
+    RunControl& run_;
+    volatile std::int32_t cancel_ = 0;
+    TValidationControl control_{};
+    bool started_ = false;
+    std::uint64_t total_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread watcher_;
+};
+
 }  // namespace
 
-bool Weryfikacja3(ValidationRequest& form) { return Weryfikacja3(form, &ValidateFilePath); }
+bool Weryfikacja3(ValidationRequest& form) { return Weryfikacja3(form, &ValidateFilePathControlled); }
 
 bool Weryfikacja3(ValidationRequest& form, ValidateFilePathFunction validate) {
     bool result = false;
@@ -49,7 +118,16 @@ bool Weryfikacja3(ValidationRequest& form, ValidateFilePathFunction validate) {
         const std::u16string schemaPath16 = autostring::ToUtf16(schemaPath);
         const std::u16string xmlPath16 = autostring::ToUtf16(xmlPath);
 
-        (void)validate(xmlPath16.c_str(), schemaPath16.c_str(), &record);
+        RunControl* run = RunControl::Current();
+        if (run == nullptr) run = &form.Control;
+        {
+            const LibraryControl control(*run);
+            (void)validate(xmlPath16.c_str(), schemaPath16.c_str(), &record, nullptr, control.Get());
+        }
+        if (record.StatusCode == MWXV_CANCELLED) {
+            owned.FreeTexts();
+            throw RunCancelled{};
+        }
 
         if (record.StatusCode == 0) {
             result = true;

@@ -4,8 +4,9 @@
 
 namespace zv {
 
-// The validator library's one function, as Weryfikacja3 calls it.
-using ValidateFilePathFunction = decltype(&ValidateFilePath);
+// The validator library's entry point, as Weryfikacja3 calls it: with the
+// request's stop flag, progress and, when wanted, every error.
+using ValidateFilePathFunction = decltype(&ValidateFilePathControlled);
 
 // "Validate.dll": prepares the document, then has the validator library check
 // the XML file against the schema field's file and shows its verdict. True

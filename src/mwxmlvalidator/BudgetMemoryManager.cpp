@@ -39,6 +39,7 @@ void BudgetMemoryManager::StartPhase(std::chrono::milliseconds timeLimit, std::u
 void BudgetMemoryManager::Unlimited() {
     timed_ = false;
     byteLimit_ = 0;
+    cancel_ = nullptr;
 }
 
 void BudgetMemoryManager::PauseClock() {
@@ -60,6 +61,8 @@ void* BudgetMemoryManager::allocate(XMLSize_t size) {
         trip = BudgetSpent::Memory;
     else if (timed_ && pauses_ == 0 && Clock::now() > deadline_)
         trip = BudgetSpent::Time;
+    else if (cancel_ != nullptr && *cancel_ != 0 && spent_ == BudgetSpent::None)
+        trip = BudgetSpent::Cancelled;
     if (trip != BudgetSpent::None) {
         if (spent_ == BudgetSpent::None) {
             // The first trip: Xerces unwinds now. Its cleanup may still

@@ -7,8 +7,9 @@
 
 namespace mwxv {
 
-// Thrown (as Xerces' own out-of-memory exception) when a budget is spent.
-enum class BudgetSpent { None, Time, Memory };
+// Thrown (as Xerces' own out-of-memory exception) when a budget is spent or
+// the caller asked to stop.
+enum class BudgetSpent { None, Time, Memory, Cancelled };
 
 // The memory manager of one call. Xerces allocates everything of a parse
 // through it, so it can stop a schema whose content models explode: once the
@@ -27,6 +28,9 @@ public:
     void StartPhase(std::chrono::milliseconds timeLimit, std::uint64_t byteLimit);
     // No limits: for tearing down, where a throw would end the process.
     void Unlimited();
+    // The caller's stop flag: once it is non-zero the next allocation throws,
+    // so a long schema compilation stops too.
+    void WatchCancel(const volatile std::int32_t* flag) { cancel_ = flag; }
     // Time spent waiting for something outside Xerces (a download) does not
     // count against the deadline.
     void PauseClock();
@@ -51,6 +55,7 @@ private:
     Clock::time_point pausedAt_{};
     unsigned pauses_ = 0;
     BudgetSpent spent_ = BudgetSpent::None;
+    const volatile std::int32_t* cancel_ = nullptr;
 };
 
 }  // namespace mwxv

@@ -2,8 +2,16 @@
 
 #include <xercesc/util/BinInputStream.hpp>
 
+#include <cerrno>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "CallControl.h"
 #include "Text.h"
 
 namespace mwxv {
@@ -12,21 +20,26 @@ namespace {
 
 class FileStream final : public xercesc::BinInputStream {
 public:
-    explicit FileStream(std::FILE* file) : file_(file) {}
+    FileStream(std::FILE* file, std::uint64_t size, const CallControl* control)
+        : file_(file), size_(size), control_(control) {}
     ~FileStream() override { std::fclose(file_); }
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
     XMLFilePos curPos() const override { return position_; }
     XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+        if (control_ != nullptr) control_->ThrowIfCancelled();
         const size_t n = std::fread(toFill, 1, maxToRead, file_);
         position_ += n;
+        if (control_ != nullptr) control_->Progress(position_, size_);
         return n;
     }
     const XMLCh* getContentType() const override { return nullptr; }
 
 private:
     std::FILE* file_;
+    std::uint64_t size_;
+    const CallControl* control_;
     XMLFilePos position_ = 0;
 };
 
@@ -38,6 +51,80 @@ int HexValue(char c) {
 }
 
 }  // namespace
+
+std::string SourceUriOf(const std::string& systemId) {
+    if (systemId.empty() || IsFileUrl(systemId)) return systemId;
+    auto startsWith = [&](const char* prefix) {
+        for (std::size_t i = 0; prefix[i] != '\0'; ++i) {
+            if (i >= systemId.size()) return false;
+            char c = systemId[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != prefix[i]) return false;
+        }
+        return true;
+    };
+    if (startsWith("http://") || startsWith("https://")) return systemId;
+    return FileUri(AbsolutePath(systemId));
+}
+
+std::FILE* OpenRegularFile(const std::string& utf8Path, OpenFailure& failure, std::uint64_t* size) {
+    failure = OpenFailure::None;
+#ifdef _WIN32
+    std::error_code error;
+    const auto status = std::filesystem::status(std::filesystem::u8path(utf8Path), error);
+    if (!error && status.type() == std::filesystem::file_type::directory) {
+        failure = OpenFailure::Folder;
+        return nullptr;
+    }
+    if (!error && status.type() != std::filesystem::file_type::regular) {
+        failure = OpenFailure::NotRegular;
+        return nullptr;
+    }
+    std::FILE* file = zv::files::OpenForReading(utf8Path);
+    if (file == nullptr) {
+        failure = OpenFailure::System;
+        return nullptr;
+    }
+    if (size != nullptr) {
+        const auto bytes = std::filesystem::file_size(std::filesystem::u8path(utf8Path), error);
+        *size = error ? 0 : static_cast<std::uint64_t>(bytes);
+    }
+    return file;
+#else
+    // Non-blocking, so that a named pipe without a writer opens at once
+    // instead of waiting; the type is then taken from what was opened.
+    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        failure = OpenFailure::System;
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+        failure = OpenFailure::System;
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        failure = S_ISDIR(info.st_mode) ? OpenFailure::Folder : OpenFailure::NotRegular;
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+        failure = OpenFailure::System;
+        return nullptr;
+    }
+    if (size != nullptr) *size = static_cast<std::uint64_t>(info.st_size);
+    return file;
+#endif
+}
 
 std::string AbsolutePath(const std::string& utf8Path) {
     std::error_code error;
@@ -96,14 +183,17 @@ std::string FileUri(const std::string& absolutePath) {
     return uri;
 }
 
-FileInputSource::FileInputSource(const std::string& utf8Path) : path_(AbsolutePath(utf8Path)) {
+FileInputSource::FileInputSource(const std::string& utf8Path, const CallControl* control)
+    : path_(AbsolutePath(utf8Path)), control_(control) {
     setSystemId(ToUtf16(path_).c_str());
 }
 
 xercesc::BinInputStream* FileInputSource::makeStream() const {
-    std::FILE* file = OpenForReading(path_);
+    OpenFailure failure = OpenFailure::None;
+    std::uint64_t size = 0;
+    std::FILE* file = OpenRegularFile(path_, failure, &size);
     // Null makes Xerces report that the entity cannot be opened.
-    return file == nullptr ? nullptr : new FileStream(file);
+    return file == nullptr ? nullptr : new FileStream(file, size, control_);
 }
 
 }  // namespace mwxv

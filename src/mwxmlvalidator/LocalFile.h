@@ -1,6 +1,7 @@
 #pragma once
 #include <xercesc/sax/InputSource.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -8,7 +9,20 @@
 
 namespace mwxv {
 
-using zv::files::OpenForReading;
+class CallControl;
+
+// How a source is named in the result: a web or file: address unchanged, a
+// path as a file: URI of its absolute form.
+std::string SourceUriOf(const std::string& systemId);
+
+// Why a file could not be opened.
+enum class OpenFailure { None, System, Folder, NotRegular };
+
+// Opens a regular file for reading. A folder, a named pipe, a device or a
+// socket is refused without waiting (opening a pipe would wait for a writer
+// and reading a device may never end). On failure returns null with the
+// reason, and errno for OpenFailure::System. `size` gets the file's size.
+std::FILE* OpenRegularFile(const std::string& utf8Path, OpenFailure& failure, std::uint64_t* size = nullptr);
 
 // The absolute form of a UTF-8 path, against the working folder.
 std::string AbsolutePath(const std::string& utf8Path);
@@ -21,16 +35,18 @@ bool IsFileUrl(const std::string& text);
 // break a URI escaped; other letters (Polish ones too) stay readable.
 std::string FileUri(const std::string& absolutePath);
 
-// Reads a local file through OpenForReading, so that Xerces never has to
+// Reads a local regular file by its UTF-8 name, so that Xerces never has to
 // turn a path into the locale's code page. Its system id is the absolute
-// path, against which relative includes resolve.
+// path, against which relative includes resolve. With a control, every read
+// first checks the caller's stop flag and then reports the bytes read.
 class FileInputSource final : public xercesc::InputSource {
 public:
-    explicit FileInputSource(const std::string& utf8Path);
+    explicit FileInputSource(const std::string& utf8Path, const CallControl* control = nullptr);
     xercesc::BinInputStream* makeStream() const override;
 
 private:
     std::string path_;
+    const CallControl* control_;
 };
 
 }  // namespace mwxv

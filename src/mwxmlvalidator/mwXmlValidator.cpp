@@ -3,10 +3,12 @@
 // escapes, nothing is printed, nothing outlives the call.
 #include "mwxmlvalidator/mwXmlValidator.h"
 
+#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLGrammarPoolImpl.hpp>
-#include <xercesc/sax/ErrorHandler.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
+#include <xercesc/framework/XMLGrammarDescription.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/XMLResourceIdentifier.hpp>
+#include <xercesc/validators/common/Grammar.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PanicHandler.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -25,9 +27,13 @@
 #include <string>
 
 #include "BudgetMemoryManager.h"
+#include "CallControl.h"
 #include "LocalFile.h"
+#include "Outcome.h"
+#include "ReportingParser.h"
 #include "SchemaFetcher.h"
 #include "Text.h"
+#include "files/Utf8File.h"
 #include "schemastore/SchemaStore.h"
 
 namespace mwxv {
@@ -41,76 +47,54 @@ constexpr std::uint64_t kSchemaBytes = 256ull << 20;
 constexpr std::uint64_t kDocumentBytes = 1ull << 30;
 constexpr XMLSize_t kEntityExpansionLimit = 100'000;
 
-// What one call reports.
-struct Outcome {
-    std::int32_t status = MWXV_VALID;
-    std::uint64_t line = 0;
-    std::uint64_t column = 0;
-    std::string message;
-    std::string source;
-};
-
-// The one way a check ends early: thrown, caught at the border.
-struct Failure {
-    Outcome outcome;
-};
-
-[[noreturn]] void Fail(std::int32_t status, std::string message, std::string source = {}) {
-    Failure failure;
-    failure.outcome.status = status;
-    failure.outcome.message = std::move(message);
-    failure.outcome.source = std::move(source);
-    throw failure;
-}
-
-std::string SourceUriOf(const std::string& systemId) {
-    if (systemId.empty() || IsWebAddress(systemId) || IsFileUrl(systemId)) return systemId;
-    return FileUri(AbsolutePath(systemId));
-}
-
 // A value echoed into a message: a very long one is cut, saying so.
 std::string Quoted(const std::string& text) { return "\"" + zv::schemastore::Shortened(text) + "\""; }
 
-// Fails unless `path` names a file that can be opened for reading.
+// Fails unless `path` names a regular file that can be opened for reading.
 void RequireReadableFile(const std::string& path, std::int32_t status, const char* what) {
-    std::error_code error;
-    if (std::filesystem::is_directory(std::filesystem::u8path(path), error))
-        Fail(status, std::string(what) + " " + Quoted(path) + " jest folderem, a nie plikiem.", SourceUriOf(path));
-    std::FILE* file = OpenForReading(path);
-    if (file == nullptr) {
-        const int reason = errno;
-        Fail(status,
-             std::string("Nie można odczytać: ") + what + " " + Quoted(path) + ": " +
-                 (reason == zv::files::kNotARegularFile ? "to nie zwykły plik, lecz " + zv::files::SpecialFileKind(path) +
-                                                              " (czytane są tylko zwykłe pliki)"
-                                                        : std::string(std::strerror(reason))),
-             SourceUriOf(path));
+    OpenFailure failure = OpenFailure::None;
+    std::FILE* file = OpenRegularFile(path, failure);
+    if (file != nullptr) {
+        std::fclose(file);
+        return;
     }
-    std::fclose(file);
+    switch (failure) {
+        case OpenFailure::Folder:
+            Fail(status, std::string(what) + " " + Quoted(path) + " jest folderem, a nie plikiem.", SourceUriOf(path));
+        case OpenFailure::NotRegular:
+            Fail(status,
+                 std::string("Nie można odczytać: ") + what + " " + Quoted(path) + " to nie zwykły plik, lecz " +
+                     zv::files::SpecialFileKind(path) + ": czytane są tylko zwykłe pliki.",
+                 SourceUriOf(path));
+        default: {
+            const int reason = errno;
+            Fail(status, std::string("Nie można odczytać: ") + what + " " + Quoted(path) + ": " + std::strerror(reason),
+                 SourceUriOf(path));
+        }
+    }
 }
 
-// Reports the first error and stops the parse there: the caller shows only
-// one problem, and a large invalid file need not be read to its end.
-class FirstError final : public xercesc::ErrorHandler {
-public:
-    bool inSchema = true;
-
-    void warning(const xercesc::SAXParseException&) override {}
-    void error(const xercesc::SAXParseException& e) override { Stop(e, MWXV_INVALID); }
-    void fatalError(const xercesc::SAXParseException& e) override { Stop(e, MWXV_NOT_WELL_FORMED); }
-    void resetErrors() override {}
-
-private:
-    [[noreturn]] void Stop(const xercesc::SAXParseException& e, std::int32_t documentStatus) {
-        Failure failure;
-        failure.outcome.status = inSchema ? MWXV_SCHEMA_ERROR : documentStatus;
-        failure.outcome.line = e.getLineNumber();
-        failure.outcome.column = e.getColumnNumber();
-        failure.outcome.message = ToUtf8(e.getMessage());
-        failure.outcome.source = SourceUriOf(ToUtf8(e.getSystemId()));
-        throw failure;
+// Whether the document has a document type declaration before its first
+// element: only then may it declare the entities it uses. Looks at the first
+// 64 KB, in any of the encodings XML detects (UTF-16 by its zero bytes).
+bool HasDocumentType(const std::string& path) {
+    OpenFailure failure = OpenFailure::None;
+    std::FILE* file = OpenRegularFile(path, failure);
+    if (file == nullptr) return false;
+    std::string head(64 * 1024, '\0');
+    head.resize(std::fread(&head[0], 1, head.size(), file));
+    std::fclose(file);
+    std::string ascii;
+    ascii.reserve(head.size());
+    for (char c : head)
+        if (c != '\0') ascii += c;
+    for (std::size_t at = ascii.find('<'); at != std::string::npos; at = ascii.find('<', at + 1)) {
+        if (ascii.compare(at, 9, "<!DOCTYPE") == 0) return true;
+        const char next = at + 1 < ascii.size() ? ascii[at + 1] : '\0';
+        if (next != '?' && next != '!') return false;  // the document element came first
     }
-};
+    return false;
+}
 
 // Xerces' default panic handler prints and exits the process.
 class ThrowingPanicHandler final : public xercesc::PanicHandler {
@@ -145,25 +129,66 @@ private:
     BudgetMemoryManager& memory_;
 };
 
-void Configure(xercesc::SAX2XMLReaderImpl& reader) {
-    reader.setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
-    reader.setFeature(XMLUni::fgSAX2CoreValidation, true);
-    reader.setFeature(XMLUni::fgXercesDynamic, false);  // validate always, even with no grammar
-    reader.setFeature(XMLUni::fgXercesSchema, true);
-    reader.setFeature(XMLUni::fgXercesSchemaFullChecking, true);
-    reader.setFeature(XMLUni::fgXercesIdentityConstraintChecking, true);
-    reader.setFeature(XMLUni::fgXercesHandleMultipleImports, true);
+// The document's own entities: schema documents go to the schema resolver;
+// an external general entity is never read, and a document that uses one
+// cannot be called valid, so the check ends there and names it.
+class DocumentEntities final : public xercesc::XMLEntityResolver {
+public:
+    DocumentEntities(xercesc::XMLEntityResolver& schemas, const ReportingParser& parser)
+        : schemas_(schemas), parser_(parser) {}
+
+    xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier* resource) override {
+        const bool external = resource->getResourceIdentifierType() == xercesc::XMLResourceIdentifier::ExternalEntity;
+        if (external && parser_.InProlog()) {
+            // The external DTD subset (or a parameter entity of the internal
+            // one) only declares; like the other methods, the check goes on
+            // without it. An entity it would have declared and the content
+            // then used is reported as undeclared.
+            static const XMLByte nothing[1] = {0};
+            static const XMLCh noName[1] = {0};
+            const XMLCh* systemId = resource->getSystemId();
+            return new xercesc::MemBufInputSource(nothing, 0, systemId != nullptr ? systemId : noName, false);
+        }
+        if (external)
+            Fail(MWXV_CANNOT_READ,
+                 "Plik XML używa encji zewnętrznej " + Quoted(ToUtf8(resource->getSystemId())) +
+                     ", której ta metoda nie wczytuje; bez jej treści nie można uznać pliku za zgodny ze schematem.",
+                 parser_.documentUri, parser_.Line(), parser_.Column());
+        return schemas_.resolveEntity(resource);
+    }
+
+private:
+    xercesc::XMLEntityResolver& schemas_;
+    const ReportingParser& parser_;
+};
+
+void Configure(ReportingParser& parser, bool documentType, bool everyError) {
+    parser.setDoNamespaces(true);
+    parser.setValidationScheme(xercesc::SAXParser::Val_Always);  // even with no grammar
+    parser.setDoSchema(true);
+    parser.setValidationSchemaFullChecking(true);
+    parser.setIdentityConstraintChecking(true);
+    parser.setHandleMultipleImports(true);
     // The document is checked against the schema given, not against schemas
     // it names itself.
-    reader.setFeature(XMLUni::fgXercesUseCachedGrammarInParse, true);
-    reader.setFeature(XMLUni::fgXercesCacheGrammarFromParse, false);
-    reader.setFeature(XMLUni::fgXercesLoadSchema, false);
-    reader.setFeature(XMLUni::fgXercesLoadExternalDTD, false);
-    // The schema-only scanner: a third faster than the general one on large
-    // files, and it skips a document type declaration instead of expanding
-    // its entities, so no entity expansion or external DTD can be used
-    // against us (an entity the document then uses is reported undeclared).
-    reader.setProperty(XMLUni::fgXercesScannerName, const_cast<XMLCh*>(XMLUni::fgSGXMLScanner));
+    parser.useCachedGrammarInParse(true);
+    parser.cacheGrammarFromParse(false);
+    parser.setLoadSchema(false);
+    parser.setLoadExternalDTD(false);
+    // Byte offsets cost the reader a tenth of its time; only the list of
+    // every error gives them.
+    parser.setCalculateSrcOfs(everyError);
+    if (documentType) {
+        // The general scanner reads the internal subset, so the document's
+        // own entities work; its DTD is not used for validation, and no
+        // external DTD or entity is read (DocumentEntities).
+        parser.useScanner(XMLUni::fgIGXMLScanner);
+        parser.setSkipDTDValidation(true);
+    } else {
+        // The schema-only scanner: a third faster than the general one on
+        // large files.
+        parser.useScanner(XMLUni::fgSGXMLScanner);
+    }
 }
 
 std::string SchemaTooLarge(const TValidationLimits& limits, BudgetSpent spent) {
@@ -176,7 +201,8 @@ std::string SchemaTooLarge(const TValidationLimits& limits, BudgetSpent spent) {
            ". Sprawdź plik metodą \"IXMLDOM\", która obsługuje ten schemat.";
 }
 
-Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const TValidationLimits& limits) {
+Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const TValidationLimits& limits,
+              const CallControl& control) {
     if (xmlPath.empty()) Fail(MWXV_BAD_ARGUMENT, "Nie podano pliku XML: ścieżka pliku jest pusta.");
     if (schemaPath.empty()) Fail(MWXV_BAD_ARGUMENT, "Nie podano schematu XSD: ścieżka schematu jest pusta.");
     RequireReadableFile(xmlPath, MWXV_CANNOT_READ, "plik XML");
@@ -184,50 +210,70 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
     const bool webSchema = IsWebAddress(schemaPath);
     const std::string localSchema = IsFileUrl(schemaPath) ? PathFromFileUrl(schemaPath) : schemaPath;
     if (!webSchema) RequireReadableFile(localSchema, MWXV_SCHEMA_ERROR, "schemat XSD");
+    control.ThrowIfCancelled();
+    const bool documentType = HasDocumentType(xmlPath);
 
     ThrowingPanicHandler panicHandler;
     XercesSession session(&panicHandler);
     BudgetMemoryManager memory;
-    SchemaFetcher fetcher(memory);
-    FirstError errors;
+    memory.WatchCancel(control.CancelFlag());
+    ResolverHooks hooks;
+    hooks.cancel = control.CancelFlag();
+    hooks.context = control.Context();
+    hooks.schemaRead = control.SchemaReadCallback();
+    SchemaFetcher fetcher(memory, hooks);
     xercesc::SecurityManager security;
     security.setEntityExpansionLimit(kEntityExpansionLimit);
+    bool inSchema = true;
 
     try {
         xercesc::XMLGrammarPoolImpl pool(&memory);
-        std::unique_ptr<xercesc::SAX2XMLReaderImpl> reader(new (&memory) xercesc::SAX2XMLReaderImpl(&memory, &pool));
+        std::unique_ptr<ReportingParser> parser(new (&memory) ReportingParser(&memory, &pool, control));
         LiftBudgetOnExit lift(memory);
-        Configure(*reader);
-        reader->setErrorHandler(&errors);
-        reader->setXMLEntityResolver(&fetcher);
-        reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
+        Configure(*parser, documentType, control.CollectsErrors());
+        parser->FollowElements();
+        parser->setXMLEntityResolver(&fetcher);
+        parser->setSecurityManager(&security);
 
         memory.StartPhase(std::chrono::milliseconds(limits.SchemaMilliseconds), limits.SchemaBytes);
-        errors.inSchema = true;
+        parser->inSchema = true;
         std::unique_ptr<xercesc::InputSource> schema(fetcher.Open(webSchema ? schemaPath : localSchema));
-        if (reader->loadGrammar(*schema, xercesc::Grammar::SchemaGrammarType, true) == nullptr)
+        xercesc::Grammar* grammar = parser->loadGrammar(*schema, xercesc::Grammar::SchemaGrammarType, true);
+        if (grammar == nullptr)
             Fail(MWXV_SCHEMA_ERROR, "Nie udało się wczytać schematu XSD " + Quoted(schemaPath) + ".",
                  SourceUriOf(schemaPath));
+        // A schema without a target namespace serves a document without one:
+        // Xerces looks such a grammar up only through a location, which it
+        // then finds in the cache.
+        const XMLCh* target = grammar->getTargetNamespace();
+        if (target == nullptr || *target == 0) parser->setExternalNoNamespaceSchemaLocation(schema->getSystemId());
 
         memory.StartPhase(std::chrono::milliseconds(0), limits.DocumentBytes);
-        errors.inSchema = false;
-        FileInputSource document(xmlPath);
-        reader->parse(document);
+        control.ThrowIfCancelled();
+        inSchema = false;
+        parser->inSchema = false;
+        parser->documentUri = SourceUriOf(xmlPath);
+        DocumentEntities entities(fetcher, *parser);
+        parser->setXMLEntityResolver(&entities);
+        FileInputSource document(xmlPath, &control);
+        parser->parse(document);
+        if (parser->FirstError()) return *parser->FirstError();
     } catch (const xercesc::OutOfMemoryException&) {
-        if (errors.inSchema && memory.Spent() != BudgetSpent::None)
+        if (memory.Spent() == BudgetSpent::Cancelled || control.CancelRequested()) throw Cancelled{};
+        if (inSchema && memory.Spent() != BudgetSpent::None)
             Fail(MWXV_SCHEMA_TOO_LARGE, SchemaTooLarge(limits, memory.Spent()), SourceUriOf(schemaPath));
         Fail(MWXV_INTERNAL_ERROR,
              "Zabrakło pamięci podczas sprawdzania pliku XML (limit " + std::to_string(limits.DocumentBytes >> 20) +
                  " MB).",
              SourceUriOf(xmlPath));
     } catch (const xercesc::XMLException& e) {
-        Fail(errors.inSchema ? MWXV_SCHEMA_ERROR : MWXV_NOT_WELL_FORMED, ToUtf8(e.getMessage()),
-             SourceUriOf(errors.inSchema ? schemaPath : xmlPath));
+        Fail(inSchema ? MWXV_SCHEMA_ERROR : MWXV_NOT_WELL_FORMED, ToUtf8(e.getMessage()),
+             SourceUriOf(inSchema ? schemaPath : xmlPath));
     } catch (const xercesc::SAXException& e) {
-        Fail(errors.inSchema ? MWXV_SCHEMA_ERROR : MWXV_INVALID, ToUtf8(e.getMessage()),
-             SourceUriOf(errors.inSchema ? schemaPath : xmlPath));
+        Fail(inSchema ? MWXV_SCHEMA_ERROR : MWXV_INVALID, ToUtf8(e.getMessage()),
+             SourceUriOf(inSchema ? schemaPath : xmlPath));
     } catch (const FetchError& e) {
-        if (e.cancelled()) Fail(MWXV_CANCELLED, "Sprawdzanie przerwano.");
+        if (e.cancelled() || control.CancelRequested()) throw Cancelled{};
         Fail(MWXV_SCHEMA_ERROR, e.what(), SourceUriOf(schemaPath));
     }
     return Outcome{};
@@ -261,7 +307,7 @@ TValidationLimits WithDefaults(const TValidationLimits* limits) {
 }  // namespace
 
 std::int32_t Validate(const char16_t* xmlPath, const char16_t* schemaPath, TValidationResult* result,
-                      const TValidationLimits* limits) noexcept {
+                      const TValidationLimits* limits, const TValidationControl* controlGiven) noexcept {
     if (result == nullptr) return MWXV_BAD_ARGUMENT;
     Outcome outcome;
     try {
@@ -271,9 +317,12 @@ std::int32_t Validate(const char16_t* xmlPath, const char16_t* schemaPath, TVali
         // from several threads take turns.
         static std::mutex oneAtATime;
         const std::lock_guard<std::mutex> lock(oneAtATime);
-        outcome = Check(ToUtf8(xmlPath), ToUtf8(schemaPath), WithDefaults(limits));
+        const CallControl control(controlGiven);
+        outcome = Check(ToUtf8(xmlPath), ToUtf8(schemaPath), WithDefaults(limits), control);
     } catch (const Failure& failure) {
         outcome = failure.outcome;
+    } catch (const Cancelled&) {
+        outcome = Outcome{MWXV_CANCELLED, 0, 0, "Sprawdzanie przerwane na żądanie.", {}};
     } catch (const std::bad_alloc&) {
         outcome = Outcome{MWXV_INTERNAL_ERROR, 0, 0, "Zabrakło pamięci podczas sprawdzania pliku XML.", {}};
     } catch (const xercesc::XMLException& e) {
@@ -297,12 +346,18 @@ extern "C" {
 
 MWXV_API int32_t MWXV_CALL ValidateFilePath(const zvChar16* xmlPath, const zvChar16* schemaPath,
                                             TValidationResult* result) {
-    return mwxv::Validate(xmlPath, schemaPath, result, nullptr);
+    return mwxv::Validate(xmlPath, schemaPath, result, nullptr, nullptr);
 }
 
 MWXV_API int32_t MWXV_CALL ValidateFilePathWithLimits(const zvChar16* xmlPath, const zvChar16* schemaPath,
                                                       TValidationResult* result, const TValidationLimits* limits) {
-    return mwxv::Validate(xmlPath, schemaPath, result, limits);
+    return mwxv::Validate(xmlPath, schemaPath, result, limits, nullptr);
+}
+
+MWXV_API int32_t MWXV_CALL ValidateFilePathControlled(const zvChar16* xmlPath, const zvChar16* schemaPath,
+                                                      TValidationResult* result, const TValidationLimits* limits,
+                                                      const TValidationControl* control) {
+    return mwxv::Validate(xmlPath, schemaPath, result, limits, control);
 }
 
 }  // extern "C"

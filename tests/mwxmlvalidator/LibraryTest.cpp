@@ -1,6 +1,7 @@
 // The validator library through its C interface, as the program calls it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -103,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
              "Zamowienie", ""},
         Case{"malformed", kData + "malformed-missing-end-tag.xml", kData + "order.xsd", MWXV_NOT_WELL_FORMED, 5, 3,
              "Pozycja", FileUri("malformed-missing-end-tag.xml")},
-        // Stopped, not expanded a billion times.
+        // Stopped at the expansion limit, not expanded a billion times.
         Case{"entityExpansionBomb", kData + "entity-expansion-bomb.xml", kData + "order.xsd", MWXV_NOT_WELL_FORMED, -1,
-             0, "lol", ""},
+             0, "100000", ""},
         Case{"schemaWithUndefinedType", kData + "valid.xml", kData + "broken-schema-undefined-type.xsd",
              MWXV_SCHEMA_ERROR, 5, 50, "TBrak", FileUri("broken-schema-undefined-type.xsd")},
         Case{"emptySchemaPath", kData + "valid.xml", "", MWXV_BAD_ARGUMENT, 0, 0, "pusta", ""},
@@ -114,7 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"missingSchema", kData + "valid.xml", kData + "brak.xsd", MWXV_SCHEMA_ERROR, 0, 0, "brak.xsd", ""},
         Case{"missingXml", kData + "brak.xml", kData + "order.xsd", MWXV_CANNOT_READ, 0, 0, "brak.xml",
              FileUri("brak.xml")},
-        Case{"folderAsXml", kData, kData + "order.xsd", MWXV_CANNOT_READ, 0, 0, "folderem", ""}),
+        Case{"folderAsXml", kData, kData + "order.xsd", MWXV_CANNOT_READ, 0, 0, "folderem", ""},
+        // A schema without a target namespace serves a document without one,
+        // though the document does not name it.
+        Case{"noNamespaceValid", kData + "no-namespace-valid.xml", kData + "no-namespace.xsd", MWXV_VALID, 0, 0, "",
+             ""},
+        Case{"noNamespaceInvalid", kData + "no-namespace-invalid.xml", kData + "no-namespace.xsd", MWXV_INVALID, 4, 26,
+             "/Spis/Pozycja[2]", ""},
+        // Entities the document declares itself are plain XML.
+        Case{"internalEntities", kData + "internal-entities.xml", kData + "order.xsd", MWXV_VALID, 0, 0, "", ""},
+        Case{"internalEntityValueChecked", kData + "internal-entities-invalid.xml", kData + "order.xsd", MWXV_INVALID,
+             7, 61, "/Zamowienie/Pozycja/Ilosc", ""},
+        Case{"undeclaredEntity", kData + "undeclared-entity.xml", kData + "order.xsd", MWXV_NOT_WELL_FORMED, 3, 16,
+             "brak", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Library, NullArgumentsGiveANegativeStatusAndNoCrash) {
@@ -303,6 +316,139 @@ TEST(Library, WritesNothingToStdoutOrStderr) {
     const std::vector<int32_t> expected{MWXV_VALID,        MWXV_INVALID, MWXV_NOT_WELL_FORMED, MWXV_SCHEMA_ERROR,
                                         MWXV_SCHEMA_ERROR, MWXV_VALID,   MWXV_SCHEMA_TOO_LARGE};
     EXPECT_EQ(statuses, expected);
+}
+
+// Only the document's own internal subset is read: an external entity is
+// never requested, and a document that needs one is not called valid.
+TEST(Library, ExternalEntityIsNeverReadAndTheDocumentIsNotCalledValid) {
+    zv::test::HttpFixtureServer server(kData);
+    server.Serve("/tajne.txt", 200, "10");
+    const fs::path folder = fs::temp_directory_path() / "zv-dll-external-entity";
+    fs::create_directories(folder);
+    const std::string xml = (folder / "zamowienie.xml").string();
+    struct {
+        const char* name;
+        std::string systemId;
+    } const cases[] = {{"web", server.Url("/tajne.txt")}, {"file", "file://" + kData + "valid.xml"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(xml, std::ios::binary)
+            << "<?xml version=\"1.0\"?>\n<!DOCTYPE Zamowienie [\n<!ENTITY ilosc SYSTEM \"" << c.systemId
+            << "\">\n]>\n<Zamowienie xmlns=\"http://zvsondrex.test/zamowienie\"><Numer>1</Numer>"
+               "<Pozycja lp=\"1\"><Nazwa>A</Nazwa><Ilosc>&ilosc;</Ilosc></Pozycja></Zamowienie>\n";
+        const Verdict v = Check(xml, kData + "order.xsd");
+        EXPECT_EQ(v.status, MWXV_CANNOT_READ) << v.message;
+        EXPECT_NE(v.message.find(c.systemId), std::string::npos) << v.message;
+        EXPECT_EQ(v.line, 5);
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    fs::remove_all(folder);
+}
+
+// A named pipe would block the open until a writer comes, a device may never
+// end: only regular files are read, and anything else is refused at once.
+TEST(Library, OnlyRegularFilesAreOpened) {
+    const fs::path folder = fs::temp_directory_path() / "zv-dll-not-regular";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string fifo = (folder / "potok.xml").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct {
+        const char* name;
+        std::string xml;
+        std::string schema;
+        int32_t status;
+    } const cases[] = {
+        {"fifoAsXml", fifo, kData + "order.xsd", MWXV_CANNOT_READ},
+        {"deviceAsXml", "/dev/zero", kData + "order.xsd", MWXV_CANNOT_READ},
+        {"fifoAsSchema", kData + "valid.xml", fifo, MWXV_SCHEMA_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Verdict v = Check(c.xml, c.schema);
+        EXPECT_EQ(v.status, c.status);
+        EXPECT_NE(v.message.find("to nie zwykły plik, lecz "), std::string::npos) << v.message;
+    }
+    fs::remove_all(folder);
+}
+
+// The library keeps the list of an element's children short by leaving out
+// rows that repeat in place; every content-model fault around long runs is
+// still found where Xerces finds it with the whole list.
+TEST(Library, LongRunsOfChildrenKeepEveryContentModelFault) {
+    const fs::path folder = fs::temp_directory_path() / "zv-dll-rows";
+    fs::create_directories(folder);
+    using Parts = std::vector<std::pair<const char*, int>>;
+    struct {
+        const char* name;
+        Parts parts;
+        int32_t status;
+        int32_t line;
+        const char* messageHas;
+    } const cases[] = {
+        {"valid", {{"Head", 1}, {"Row", 200}, {"Limited", 100}, {"Many", 150}, {"A", 1}, {"B", 80}, {"A", 1}, {"Tail", 1}},
+         MWXV_VALID, 0, ""},
+        {"missingTail", {{"Head", 1}, {"Row", 200}, {"Many", 150}, {"A", 1}, {"B", 80}}, MWXV_INVALID, 435, "missing"},
+        {"boundedRunTooLong", {{"Head", 1}, {"Row", 200}, {"Limited", 101}, {"Many", 150}, {"A", 1}, {"Tail", 1}},
+         MWXV_INVALID, 457, "'Limited'"},
+        {"runBelowItsMinimum", {{"Head", 1}, {"Row", 200}, {"Many", 99}, {"A", 1}, {"Tail", 1}}, MWXV_INVALID, 305,
+         "'A'"},
+        {"rowsAgainAfterOthers", {{"Head", 1}, {"Row", 200}, {"Many", 150}, {"Row", 70}, {"A", 1}, {"Tail", 1}},
+         MWXV_INVALID, 426, "'Row'"},
+        {"noRows", {{"Head", 1}, {"Many", 150}, {"A", 1}, {"Tail", 1}}, MWXV_INVALID, 156, "'Many'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string xml = (folder / "rows.xml").string();
+        {
+            std::ofstream out(xml, std::ios::binary);
+            out << "<?xml version=\"1.0\"?>\n<Rows>\n";
+            for (const auto& [name, count] : c.parts)
+                for (int i = 0; i < count; ++i) out << "<" << name << ">1</" << name << ">\n";
+            out << "</Rows>\n";
+        }
+        const Verdict v = Check(xml, kData + "rows.xsd");
+        EXPECT_EQ(v.status, c.status) << v.message;
+        EXPECT_EQ(v.line, c.line);
+        EXPECT_NE(v.message.find(c.messageHas), std::string::npos) << v.message;
+    }
+    fs::remove_all(folder);
+}
+
+// As deep as libxml2 goes with its large-document option, no deeper.
+TEST(Library, NestingUpToTheLimitIsAcceptedDeeperIsRefused) {
+    const fs::path folder = fs::temp_directory_path() / "zv-dll-nesting";
+    fs::create_directories(folder);
+    const std::string xsd = (folder / "e.xsd").string();
+    std::ofstream(xsd, std::ios::binary)
+        << "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+           "<xsd:element name=\"e\"><xsd:complexType><xsd:sequence>"
+           "<xsd:element ref=\"e\" minOccurs=\"0\"/></xsd:sequence></xsd:complexType></xsd:element></xsd:schema>\n";
+    struct {
+        int depth;
+        int32_t status;
+    } const cases[] = {{2048, MWXV_VALID}, {2049, MWXV_NOT_WELL_FORMED}, {100000, MWXV_NOT_WELL_FORMED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const std::string xml = (folder / "e.xml").string();
+        {
+            std::ofstream out(xml, std::ios::binary);
+            out << "<?xml version=\"1.0\"?>\n";
+            for (int i = 0; i < c.depth; ++i) out << "<e>";
+            for (int i = 0; i < c.depth; ++i) out << "</e>";
+            out << "\n";
+        }
+        const Verdict v = Check(xml, xsd);
+        EXPECT_EQ(v.status, c.status) << v.message;
+        if (c.status != MWXV_VALID) {
+            EXPECT_NE(v.message.find("Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów."),
+                      std::string::npos)
+                << v.message.substr(0, 200);
+            EXPECT_EQ(v.line, 2);
+            EXPECT_EQ(v.column, 2049 * 3 + 1);
+        }
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // gives, and end to end with the real one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,8 +46,10 @@ struct Seen {
 Answer answer;
 Seen seen;
 const FormState* fakeFields = nullptr;
+ValidationRequest* fakeRequest = nullptr;
 
-int32_t FakeValidateFilePath(const zvChar16* xmlPath, const zvChar16* schemaPath, TValidationResult* result) {
+int32_t FakeValidateFilePath(const zvChar16* xmlPath, const zvChar16* schemaPath, TValidationResult* result,
+                             const TValidationLimits*, const TValidationControl*) {
     ++seen.calls;
     seen.xml = autostring::ToUtf8(xmlPath, std::char_traits<char16_t>::length(xmlPath));
     seen.schema = autostring::ToUtf8(schemaPath, std::char_traits<char16_t>::length(schemaPath));
@@ -196,6 +200,82 @@ TEST(Weryfikacja3, GoesOnAfterAFailedPreparation) {
     EXPECT_EQ(lines[1], "box[Błąd budowy - ErrorCode: -3]{0}: Wg \\r\\n\\r\\nMessage: Nie podano schematu XSD\\rLine: "
                         "0, LinePos: 0\\rSourceUri:  @Weryfikacja by DLL ...");
     r.ExpectIdle();
+}
+
+// The request's control reaches the library: a stop raises the library's
+// flag and its MWXV_CANCELLED ends the run with the one stop message; the
+// library's progress and errors land in the control.
+const TValidationControl* seenControl = nullptr;
+bool sawStopFlag = false;
+
+int32_t StoppedLibrary(const zvChar16*, const zvChar16*, TValidationResult* result, const TValidationLimits*,
+                       const TValidationControl* control) {
+    seenControl = control;
+    control->Progress(control->Context, 100, 400);
+    control->Error(control->Context, 3, 7, 95, "/tns:JPK/tns:K_1[2]", "powód");
+    fakeRequest->Control.Cancel();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (*control->Cancel == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    sawStopFlag = *control->Cancel != 0;
+    result->StatusCode = MWXV_CANCELLED;
+    result->ErrorMessage = autostring::AllocUtf8("przerwano");  // freed, never shown
+    return MWXV_CANCELLED;
+}
+
+TEST(Weryfikacja3, StopInTheLibraryEndsTheRunWithTheStopMessage) {
+    FormState fields;
+    fields.xsd_2 = false;
+    fields.xsd_3 = true;
+    fields.cbh_GetFromXML = false;
+    fields.JvFilenameEdit_XML = kXml;
+    fields.fn_ShematXSD = kXsd;
+    test::RecordingView view(fields);
+    ValidationRequest request(fields, view,
+                              MethodTable{nullptr, nullptr, [](ValidationRequest& form) {
+                                              return Weryfikacja3(form, &StoppedLibrary);
+                                          }});
+    fakeRequest = &request;
+    request.Control.SetCollectErrors(true);
+
+    EXPECT_EQ(request.RunSelectedMethod(), std::nullopt);
+
+    EXPECT_TRUE(sawStopFlag);
+    EXPECT_EQ(view.MessageLines(), std::vector<std::string>{"plain: Weryfikacja przerwana. @Walidatuj"});
+    EXPECT_EQ(fields.b_Walidatuj_Caption, "Walidatuj");
+    EXPECT_EQ(request.Control.Percent(), 25);
+    ASSERT_EQ(request.Control.Errors().Kept().size(), 1u);
+    const FoundError& error = request.Control.Errors().Kept()[0];
+    EXPECT_EQ(error.line, 3);
+    EXPECT_EQ(error.column, 7);
+    EXPECT_EQ(error.offset, 95);
+    EXPECT_EQ(error.path, "/tns:JPK/tns:K_1[2]");
+    EXPECT_EQ(error.reason, "powód");
+}
+
+// Every error only when the request wants them all.
+TEST(Weryfikacja3, RealLibraryListsEveryErrorWhenAsked) {
+    for (const bool collect : {false, true}) {
+        SCOPED_TRACE(collect);
+        FormState fields;
+        fields.xsd_2 = false;
+        fields.xsd_3 = true;
+        fields.cbh_GetFromXML = false;
+        fields.chb_noDek = true;
+        fields.JvFilenameEdit_XML = kData + "/errors-everywhere.xml";
+        fields.fn_ShematXSD = kData + "/order.xsd";
+        test::RecordingView view(fields);
+        ValidationRequest request(fields, view, DefaultMethods());
+        request.Control.SetCollectErrors(collect);
+
+        EXPECT_EQ(request.RunSelectedMethod(), std::optional<bool>(false));
+
+        EXPECT_EQ(request.Control.Errors().Total(), collect ? 4u : 0u);
+        EXPECT_EQ(request.Control.Percent(), 100);
+        ASSERT_EQ(view.MessageLines().size(), 1u);
+        EXPECT_NE(view.MessageLines()[0].find("\\rLine: 4, LinePos: 69\\r"), std::string::npos)
+            << view.MessageLines()[0];
+    }
 }
 
 // The whole method with the real library, as the window runs it.

@@ -1,0 +1,185 @@
+#include "ReportingParser.h"
+
+#include <xercesc/framework/XMLErrorCodes.hpp>
+#include <xercesc/framework/XMLValidityCodes.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/util/XMLMsgLoader.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "LocalFile.h"
+#include "Text.h"
+#include "messages/Reasons.h"
+
+namespace mwxv {
+
+namespace {
+
+using xercesc::XMLUni;
+
+// SAXParser hands errors to its own error() only while an error handler is
+// set; the handler itself then never hears of them.
+class NoErrorHandler final : public xercesc::ErrorHandler {
+public:
+    void warning(const xercesc::SAXParseException&) override {}
+    void error(const xercesc::SAXParseException&) override {}
+    void fatalError(const xercesc::SAXParseException&) override {}
+    void resetErrors() override {}
+};
+
+NoErrorHandler noErrorHandler;
+
+}  // namespace
+
+std::vector<std::string> ValuesOf(const std::u16string& messageTemplate, const std::u16string& text) {
+    // The template as literal pieces and the value numbers between them.
+    std::vector<std::u16string> literals(1);
+    std::vector<int> slots;
+    for (std::size_t i = 0; i < messageTemplate.size(); ++i) {
+        if (messageTemplate[i] == u'{' && i + 2 < messageTemplate.size() && messageTemplate[i + 1] >= u'0' &&
+            messageTemplate[i + 1] <= u'3' && messageTemplate[i + 2] == u'}') {
+            slots.push_back(messageTemplate[i + 1] - u'0');
+            literals.emplace_back();
+            i += 2;
+        } else {
+            literals.back() += messageTemplate[i];
+        }
+    }
+    std::vector<std::string> values;
+    if (slots.empty() || text.compare(0, literals[0].size(), literals[0]) != 0) return values;
+    values.resize(4);
+    std::size_t at = literals[0].size();
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        const std::u16string& next = literals[k + 1];
+        std::size_t end;
+        if (k + 1 == slots.size()) {
+            // The last value runs to the text's closing literal.
+            if (text.size() < at + next.size() || text.compare(text.size() - next.size(), next.size(), next) != 0)
+                return {};
+            end = text.size() - next.size();
+        } else {
+            end = next.empty() ? at : text.find(next, at);
+            if (end == std::u16string::npos) return {};
+        }
+        values[static_cast<std::size_t>(slots[k])] = ToUtf8(text.substr(at, end - at).c_str());
+        at = end + next.size();
+    }
+    return values;
+}
+
+ReportingParser::ReportingParser(xercesc::MemoryManager* memory, xercesc::XMLGrammarPool* pool,
+                                 const CallControl& control)
+    : xercesc::SAXParser(nullptr, memory, pool), control_(control), trail_(*this) {
+    setErrorHandler(&noErrorHandler);
+}
+
+void ReportingParser::FollowElements() { const_cast<xercesc::XMLScanner&>(getScanner()).setDocHandler(&trail_); }
+
+ReportingParser::~ReportingParser() {
+    delete validityTexts_;
+    delete parserTexts_;
+}
+
+std::u16string ReportingParser::TemplateOf(const XMLCh* domain, unsigned int code) {
+    xercesc::XMLMsgLoader** loader = nullptr;
+    if (xercesc::XMLString::equals(domain, XMLUni::fgValidityDomain))
+        loader = &validityTexts_;
+    else if (xercesc::XMLString::equals(domain, XMLUni::fgXMLErrDomain))
+        loader = &parserTexts_;
+    if (loader == nullptr) return {};
+    if (*loader == nullptr) *loader = xercesc::XMLPlatformUtils::loadMsgSet(domain);
+    if (*loader == nullptr) return {};
+    XMLCh text[1024];
+    if (!(*loader)->loadMsg(code, text, 1023)) return {};
+    return text;
+}
+
+std::uint64_t ReportingParser::Line() const {
+    const xercesc::Locator* where = getScanner().getLocator();
+    return where != nullptr ? where->getLineNumber() : 0;
+}
+
+std::uint64_t ReportingParser::Column() const {
+    const xercesc::Locator* where = getScanner().getLocator();
+    return where != nullptr ? where->getColumnNumber() : 0;
+}
+
+std::int64_t ReportingParser::Offset() const {
+    try {
+        return static_cast<std::int64_t>(getSrcOffset());
+    } catch (...) {
+        return 0;  // the reader cannot tell (an encoding of varying width without support)
+    }
+}
+
+void ReportingParser::error(unsigned int errCode, const XMLCh* msgDomain, xercesc::XMLErrorReporter::ErrTypes errType,
+                            const XMLCh* errorText, const XMLCh* systemId, const XMLCh*, XMLFileLoc lineNum,
+                            XMLFileLoc colNum) {
+    if (errType == xercesc::XMLErrorReporter::ErrType_Warning) return;
+    const bool fatal = errType == xercesc::XMLErrorReporter::ErrType_Fatal;
+
+    zv::messages::EngineError engine;
+    engine.engine = xercesc::XMLString::equals(msgDomain, XMLUni::fgValidityDomain)
+                        ? zv::messages::EngineError::Engine::XercesValidity
+                        : zv::messages::EngineError::Engine::XercesParser;
+    engine.code = static_cast<int>(errCode);
+    const std::u16string text = errorText != nullptr ? std::u16string(errorText) : std::u16string();
+    engine.message = ToUtf8(text.c_str());
+    while (!engine.message.empty() && (engine.message.back() == '\n' || engine.message.back() == '\r'))
+        engine.message.pop_back();
+    const std::vector<std::string> values = ValuesOf(TemplateOf(msgDomain, errCode), text);
+    if (values.size() == 4) {
+        engine.str1 = values[0];
+        engine.str2 = values[1];
+        engine.str3 = values[2];
+        engine.str4 = values[3];
+    }
+
+    Outcome outcome;
+    outcome.line = lineNum;
+    outcome.column = colNum;
+    if (inSchema) {
+        outcome.status = MWXV_SCHEMA_ERROR;
+        outcome.message = zv::messages::ReasonFor(engine);
+        const std::string system = ToUtf8(systemId);
+        outcome.source = system.empty() ? std::string() : SourceUriOf(system);
+        throw Failure{outcome};
+    }
+
+    const ElementTrail::Place place = trail_.ForError();
+    engine.element = place.element;
+    engine.path = place.path;
+    outcome.status = fatal ? MWXV_NOT_WELL_FORMED : MWXV_INVALID;
+    outcome.message = zv::messages::ReasonFor(engine);
+    const std::string system = ToUtf8(systemId);
+    outcome.source = system.empty() ? documentUri : SourceUriOf(system);
+
+    if (fatal || !control_.CollectsErrors()) Report(std::move(outcome), place.path, true);
+    Report(std::move(outcome), place.path, false);
+}
+
+void ReportingParser::Report(Outcome outcome, const std::string& path, bool stop) {
+    if (control_.CollectsErrors())
+        control_.Error(static_cast<std::int64_t>(outcome.line), static_cast<std::int64_t>(outcome.column), Offset(),
+                       path, outcome.message);
+    if (!first_) first_ = std::move(outcome);
+    if (stop) throw Failure{*first_};
+}
+
+void ReportingParser::Stop(std::int32_t status, const std::string& reason, const std::string& element,
+                           const std::string& path) {
+    (void)element;
+    Outcome outcome;
+    outcome.status = status;
+    outcome.line = Line();
+    outcome.column = Column();
+    // The library's own reasons are Polish already; the path goes in front,
+    // as with the engine's.
+    outcome.message = path.empty() ? reason : path + ": " + reason;
+    outcome.source = documentUri;
+    Report(std::move(outcome), path, true);
+    throw Failure{*first_};  // not reached: Report stops
+}
+
+}  // namespace mwxv
