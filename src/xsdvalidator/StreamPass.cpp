@@ -479,7 +479,7 @@ struct Pass {
         std::string path;
         for (std::size_t i = 0; i < depth; ++i) {
             path += "/" + ElementName(frames[i]);
-            if (i > 0) path += "[" + std::to_string(frames[i].index) + "]";
+            if (i > 0 && frames[i].index > 1) path += "[" + std::to_string(frames[i].index) + "]";
         }
         return path;
     }

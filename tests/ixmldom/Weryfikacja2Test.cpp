@@ -113,7 +113,7 @@ TEST_F(Weryfikacja2Test, AnInvalidDocumentIsReportedWithItsNegativeCodeAndPlace)
     EXPECT_EQ(view().MessageLines(),
               std::vector<std::string>{
                   "box[Błąd budowy - ErrorCode: -1072895998]{0}: Wg " + schema +
-                  "\\r\\n\\r\\n/Deklaracja/Naglowek[1]/KodFormularza[1]: Element '{http://zv.example/wzor/2026/01/01/1/}KodFormularza': "
+                  "\\r\\n\\r\\n/Deklaracja/Naglowek/KodFormularza: Element '{http://zv.example/wzor/2026/01/01/1/}KodFormularza': "
                   "[facet 'enumeration'] The value "
                   "'PIT-99' is not an element of the set {'PIT-11', 'VAT-7'}.\\rLine: 3, LinePos: 50, FilePos: 146\\r"
                   "srcText:   <Naglowek><KodFormularza>PIT-99</KodFormularza><Rok>2026</Rok></Naglowek>" +

@@ -198,7 +198,7 @@ TEST(DocumentValidation, EveryErrorIsListedWhenTheRequestCollectsThem) {
     EXPECT_EQ(found[0].offset, first.filepos);
     EXPECT_EQ(found[0].reason, first.reason);
     // The element as written, prefix included; same-named siblings counted by that name.
-    EXPECT_EQ(found[1].path, "/Deklaracja/p:Pozycja[1]");
+    EXPECT_EQ(found[1].path, "/Deklaracja/p:Pozycja");
     EXPECT_EQ(found[1].line, 8);
     EXPECT_NE(found[1].reason.find("'2,00'"), std::string::npos) << found[1].reason;
 }
