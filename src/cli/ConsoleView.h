@@ -5,6 +5,7 @@
 
 #include "FormState.h"
 #include "FormView.h"
+#include "runcontrol/ErrorList.h"
 
 namespace zv::cli {
 
@@ -22,6 +23,11 @@ public:
     void Repaint() override {}
     void ProcessMessages() override {}
     void SetCursor(int) override {}
+
+    // One error of the document, as it is found (--all-errors):
+    // {"error":{"line":N,"column":N,"offset":N,"path":"...","reason":"..."}}
+    // or a readable line.
+    void ShowFoundError(const FoundError& error);
 
     // The last lines: the three field texts and the method's result (null
     // when no method ran; only the JSON form shows it).
