@@ -13,6 +13,7 @@
 
 #include "EngineReasons.h"
 #include "ReasonText.h"
+#include "ValueHints.h"
 
 namespace zv::messages::detail {
 
@@ -26,6 +27,8 @@ using text::Names;
 using text::Quoted;
 using text::ShortList;
 using text::Trimmed;
+using hints::PatternInWords;
+using hints::ValueHint;
 
 // ---------------------------------------------------------------------------
 // What libxml2 writes before its text: "Element '{ns}a': " or
@@ -158,66 +161,6 @@ const char* BuiltInExpected(const std::string& type) {
     for (const auto& builtIn : kBuiltIns)
         if (local == builtIn.name) return builtIn.expected;
     return nullptr;
-}
-
-// A hint for a typical mistake in a value, or "".
-std::string ValueHint(const std::string& value) {
-    static const std::regex decimalComma(R"(\s*[-+]?[0-9]+,[0-9]+\s*)");
-    static const std::regex spacedNumber(R"(\s*[-+]?[0-9]{1,3}([  ][0-9]{3})+([.,][0-9]+)?\s*)");
-    static const std::regex dayFirstDate(R"(\s*([0-9]{1,2})[./-]([0-9]{1,2})[./-]([0-9]{4})\s*)");
-    static const std::regex dashedNumber(R"(\s*[0-9]{2,4}([- ][0-9]{2,4})+\s*)");
-    static const std::regex prefixedNip(R"(\s*[A-Za-z]{2}[0-9 -]{8,}\s*)");
-    static const std::regex spacesAround(R"(\s+\S.*|.*\S\s+)");
-    std::smatch match;
-    if (value.empty()) return "pole jest puste";
-    if (std::regex_match(value, decimalComma)) {
-        std::string dotted = Trimmed(value + " ");
-        std::replace(dotted.begin(), dotted.end(), ',', '.');
-        return "część dziesiętną oddziela się kropką, nie przecinkiem (np. " + dotted + ")";
-    }
-    if (std::regex_match(value, spacedNumber)) return "liczba nie może zawierać spacji między cyframi";
-    if (std::regex_match(value, match, dayFirstDate)) {
-        std::string day = match[1].str(), month = match[2].str();
-        if (day.size() == 1) day = "0" + day;
-        if (month.size() == 1) month = "0" + month;
-        return "datę zapisuje się jako RRRR-MM-DD (tu: " + match[3].str() + "-" + month + "-" + day + ")";
-    }
-    std::string upper = value;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "TAK" || upper == "NIE" || upper == "T" || upper == "N" || upper == "YES" || upper == "NO")
-        return "wartość logiczną zapisuje się jako true albo false (albo 1 i 0)";
-    if (std::regex_match(value, prefixedNip))
-        return "numer zapisuje się bez przedrostka kraju (np. PL), samymi cyframi";
-    static const std::regex isoDate(R"(\s*[0-9]{4}-[0-9]{2}-[0-9]{2}\s*)");
-    if (std::regex_match(value, dashedNumber) && !std::regex_match(value, isoDate)) return "numer zapisuje się samymi cyframi, bez kresek i spacji";
-    if (std::regex_match(value, spacesAround)) return "wartość ma spacje na początku lub na końcu";
-    return "";
-}
-
-// A regular expression of a schema in plain words, where it has a common
-// shape; "" otherwise.
-std::string PatternInWords(const std::string& pattern) {
-    static const std::regex fraction(R"(\\\.(?:\\d|\[0-9\])\{(\d+)(?:,(\d+))?\}(\)?)(\??))");
-    static const std::regex digitsOnly(R"((?:\\d|\[0-9\])\{(\d+)(?:,(\d+))?\})");
-    static const std::regex lettersOnly(R"(\[A-Z\]\{(\d+)\})");
-    std::smatch match;
-    if (std::regex_match(pattern, match, digitsOnly)) {
-        if (match[2].matched)
-            return "od " + match[1].str() + " do " + Count(std::stoll(match[2].str()), "cyfra", "cyfry", "cyfr");
-        return "dokładnie " + Count(std::stoll(match[1].str()), "cyfra", "cyfry", "cyfr");
-    }
-    if (std::regex_match(pattern, match, lettersOnly))
-        return "dokładnie " + Count(std::stoll(match[1].str()), "wielka litera", "wielkie litery", "wielkich liter");
-    if (std::regex_search(pattern, match, fraction)) {
-        const bool optional = match[4].length() > 0;
-        std::string words;
-        if (match[2].matched)
-            words = "od " + match[1].str() + " do " + Count(std::stoll(match[2].str()), "cyfry", "cyfr", "cyfr");
-        else
-            words = "dokładnie " + Count(std::stoll(match[1].str()), "cyfra", "cyfry", "cyfr");
-        return words + " po kropce dziesiętnej" + (optional ? " (albo liczba bez części dziesiętnej)" : "");
-    }
-    return "";
 }
 
 std::string WithHint(std::string sentence, const std::string& hint) {
@@ -539,7 +482,7 @@ std::string ValiditySentence(Context& context) {
                 std::string sentence = "wartość " + Quoted(e.str1) + " nie pasuje do wzorca " + Cut(e.str2);
                 const std::string words = PatternInWords(e.str2);
                 if (!words.empty()) sentence += " (" + words + ")";
-                return WithHint(sentence, ValueHint(e.str1));
+                return WithHint(sentence, ValueHint(e.str1, e.str2));
             }
             break;
         case XML_SCHEMAV_CVC_FRACTIONDIGITS_VALID:

@@ -14,6 +14,7 @@
 
 #include "EngineReasons.h"
 #include "ReasonText.h"
+#include "ValueHints.h"
 
 namespace zv::messages::detail {
 
@@ -33,7 +34,8 @@ const std::unordered_map<int, const char*>& ValidityTexts() {
         {V::NotationNotDeclared, "notacja '{0}' nie jest zadeklarowana"},
         {V::RootElemNotLikeDocType, "element główny różni się od podanego w DOCTYPE"},
         {V::RequiredAttrNotProvided, "brakuje wymaganego atrybutu '{0}'"},
-        {V::ElementNotValidForContent, "element '{0}' nie może wystąpić w tym miejscu; model treści: {1}"},
+        {V::ElementNotValidForContent,
+         "element '{0}' nie może wystąpić w tym miejscu (przed nim brakuje wymaganego elementu, kolejność jest zła albo powtórzeń jest za dużo); kolejność według schematu: {1}"},
         {V::BadIDAttrDefType, "atrybut typu ID musi być #IMPLIED albo #REQUIRED"},
         {V::InvalidEmptyAttValue, "atrybut nie może mieć pustej wartości"},
         {V::ElementAlreadyExists, "element '{0}' jest już zadeklarowany"},
@@ -42,12 +44,12 @@ const std::unordered_map<int, const char*>& ValidityTexts() {
         {V::IDNotDeclared, "identyfikator '{0}' nie istnieje w dokumencie"},
         {V::UnknownNotRefAttr, "atrybut '{0}' wskazuje niezadeklarowaną notację '{1}'"},
         {V::UndeclaredElemInDocType, "element '{0}' z DOCTYPE nie jest zadeklarowany"},
-        {V::EmptyNotValidForContent, "element nie może być pusty; model treści: {0}"},
+        {V::EmptyNotValidForContent, "element nie może być pusty; kolejność elementów według schematu: {0}"},
         {V::AttNotDefinedForElement, "atrybut '{0}' jest niedozwolony w elemencie '{1}'"},
         {V::BadEntityRefAttr, "wartość '{0}' atrybutu '{1}' musi wskazywać zewnętrzną encję nieprzetwarzaną"},
         {V::UnknownEntityRefAttr, "atrybut '{0}' wskazuje nieznaną encję '{1}'"},
         {V::ColonNotValidWithNS, "wartość atrybutu typu ID, IDREF, ENTITY albo NOTATION nie może zawierać dwukropka"},
-        {V::NotEnoughElemsForCM, "brakuje wymaganego elementu podrzędnego; model treści: {0}"},
+        {V::NotEnoughElemsForCM, "brakuje wymaganego elementu podrzędnego; kolejność według schematu: {0}"},
         {V::NoCharDataInCM, "element może zawierać tylko elementy podrzędne, bez tekstu"},
         {V::DoesNotMatchEnumList, "wartość '{0}' atrybutu '{1}' nie jest żadną z wartości dozwolonych"},
         {V::AttrValNotName, "wartość '{0}' atrybutu '{1}' nie jest poprawną nazwą XML"},
@@ -401,10 +403,11 @@ const std::unordered_map<int, const char*>& ParserTexts() {
 struct Form {
     const char* english;  // {0}..{2} stand for the values
     const char* polish;
+    bool hint = false;    // {0} is a value a typical mistake may explain ({1} the pattern, if any)
 };
 
 const Form kForms[] = {
-    {"value '{0}' does not match regular expression facet '{1}'", "wartość '{0}' nie pasuje do wzorca {1}"},
+    {"value '{0}' does not match regular expression facet '{1}'", "wartość '{0}' nie pasuje do wzorca {1}", true},
     {"value '{0}' is invalid Base64-encoded binary", "wartość '{0}' nie jest poprawnym zapisem Base64"},
     {"value '{0}' is invalid Hex-encoded binary", "wartość '{0}' nie jest poprawnym zapisem szesnastkowym"},
     {"value '{0}' has length '{1}' which exceeds maxLength facet value '{2}'", "wartość '{0}' ma {1} znaków, a może mieć najwyżej {2}"},
@@ -421,7 +424,7 @@ const Form kForms[] = {
     {"value '{0}' is not whitespace replaced", "wartość '{0}' zawiera tabulatory albo znaki nowego wiersza"},
     {"value '{0}' is not whitespace collapsed", "wartość '{0}' ma zbędne spacje (na brzegach albo podwójne)"},
     {"value '{0}' is invalid NCName", "wartość '{0}' nie jest poprawną nazwą XML bez dwukropka"},
-    {"value '{0}' is invalid {1}", "wartość '{0}' nie jest poprawną wartością typu {1}"},
+    {"value '{0}' is invalid {1}", "wartość '{0}' nie jest poprawną wartością typu {1}", true},
     {"ID value '{0}' is not unique", "identyfikator '{0}' powtarza się w dokumencie"},
     {"value '{0}' is invalid ENTITY", "wartość '{0}' nie jest nazwą encji"},
     {"value '{0}' is invalid QName", "wartość '{0}' nie jest poprawną nazwą kwalifikowaną"},
@@ -434,8 +437,8 @@ const Form kForms[] = {
     {"more than one decimal point encountered", "liczba ma więcej niż jedną kropkę dziesiętną"},
     {"invalid character encountered",
      "niedozwolony znak w liczbie: część dziesiętną oddziela się kropką, nie przecinkiem, a liczba nie może zawierać spacji ani liter"},
-    {"invalid dateTime value '{0}'", "wartość '{0}' nie jest datą i godziną w postaci RRRR-MM-DDTgg:mm:ss"},
-    {"missing 'T' separator in dateTime value '{0}'", "w wartości '{0}' brakuje litery T między datą a godziną (RRRR-MM-DDTgg:mm:ss)"},
+    {"invalid dateTime value '{0}'", "wartość '{0}' nie jest datą i godziną w postaci RRRR-MM-DDTgg:mm:ss", true},
+    {"missing 'T' separator in dateTime value '{0}'", "w wartości '{0}' brakuje litery T między datą a godziną (RRRR-MM-DDTgg:mm:ss)", true},
     {"invalid gDay value '{0}'", "wartość '{0}' nie jest dniem w postaci ---DD"},
     {"invalid gMonth value '{0}'", "wartość '{0}' nie jest miesiącem w postaci --MM"},
     {"invalid gMonthDay value '{0}'", "wartość '{0}' nie jest dniem miesiąca w postaci --MM-DD"},
@@ -447,10 +450,10 @@ const Form kForms[] = {
     {"duration value '{0}' has no time component after 'T'", "okres '{0}' nie ma części czasowej po T"},
     {"duration value '{0}' must have at least one component", "okres '{0}' musi mieć co najmniej jedną część"},
     {"duration value '{0}' must have at least one digit after '.'", "okres '{0}' musi mieć cyfrę po kropce"},
-    {"incomplete date value '{0}'", "data '{0}' jest niepełna; datę zapisuje się jako RRRR-MM-DD"},
-    {"invalid date value '{0}'", "wartość '{0}' nie jest datą w postaci RRRR-MM-DD"},
+    {"incomplete date value '{0}'", "data '{0}' jest niepełna; datę zapisuje się jako RRRR-MM-DD", true},
+    {"invalid date value '{0}'", "wartość '{0}' nie jest datą w postaci RRRR-MM-DD", true},
     {"incomplete time value '{0}'", "godzina '{0}' jest niepełna; godzinę zapisuje się jako gg:mm:ss"},
-    {"invalid time value '{0}'", "wartość '{0}' nie jest godziną w postaci gg:mm:ss"},
+    {"invalid time value '{0}'", "wartość '{0}' nie jest godziną w postaci gg:mm:ss", true},
     {"expected fractional seconds after '.' in time value '{0}'", "w godzinie '{0}' po kropce brakuje ułamka sekundy"},
     {"incomplete gYearMonth value '{0}'", "wartość '{0}' jest niepełna; oczekiwano RRRR-MM"},
     {"invalid gYearMonth value '{0}'", "wartość '{0}' nie jest rokiem i miesiącem w postaci RRRR-MM"},
@@ -501,6 +504,8 @@ struct Compiled {
     std::regex pattern;
     std::vector<int> order;  // which {n} each capture is
     const char* polish;
+    bool hint;
+    bool withPattern;  // {1} is a regular expression
 };
 
 const std::vector<Compiled>& CompiledForms() {
@@ -521,7 +526,8 @@ const std::vector<Compiled>& CompiledForms() {
                 regex += english[i];
             }
             regex += "$";
-            out.push_back({std::regex(regex), order, form.polish});
+            const bool withPattern = std::string(form.english).find("regular expression") != std::string::npos;
+            out.push_back({std::regex(regex), order, form.polish, form.hint, withPattern});
         }
         return out;
     }();
@@ -537,13 +543,29 @@ std::string TranslateForm(const std::string& english) {
         std::vector<std::string> values(4);
         for (std::size_t i = 0; i < form.order.size(); ++i)
             values[static_cast<std::size_t>(form.order[i])] = Cut(match[i + 1].str());
-        return Fill(form.polish, values);
+        std::string sentence = Fill(form.polish, values);
+        const std::string value = match[1].str();
+        if (form.withPattern) {
+            const std::string words = hints::PatternInWords(values[1]);
+            if (!words.empty()) sentence += " (" + words + ")";
+        }
+        if (form.hint) {
+            const std::string hint = hints::ValueHint(value, form.withPattern ? values[1] : std::string());
+            if (!hint.empty()) sentence += "; " + hint;
+        }
+        return sentence;
     }
     return "";
 }
 
 std::string Reason(const EngineError& e, const std::unordered_map<int, const char*>& table) {
-    const std::vector<std::string> values = {Cut(e.str1), Cut(e.str2), Cut(e.str3), Cut(e.str4)};
+    std::vector<std::string> values = {Cut(e.str1), Cut(e.str2), Cut(e.str3), Cut(e.str4)};
+    // Content models in plain words.
+    if (e.engine == EngineError::Engine::XercesValidity) {
+        if (e.code == V::ElementNotValidForContent && !e.str2.empty()) values[1] = hints::ContentModelInWords(e.str2);
+        if ((e.code == V::NotEnoughElemsForCM || e.code == V::EmptyNotValidForContent) && !e.str1.empty())
+            values[0] = hints::ContentModelInWords(e.str1);
+    }
     // Codes whose one parameter is a text of the datatype validator or the reader.
     const bool carriesText =
         (e.engine == EngineError::Engine::XercesValidity &&

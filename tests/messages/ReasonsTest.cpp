@@ -223,10 +223,25 @@ std::vector<Case> Cases() {
          row + "/tns:K_19: wartość '1.234' ma 3 cyfr po kropce dziesiętnej, a dozwolone najwyżej 2"},
         {"XercesDate",
          Xerces(Engine::XercesValidity, 32, {"invalid date value '31.01.2024'"}, "tns:DataOd", "/tns:JPK/tns:DataOd"),
-         "/tns:JPK/tns:DataOd: wartość '31.01.2024' nie jest datą w postaci RRRR-MM-DD"},
+         "/tns:JPK/tns:DataOd: wartość '31.01.2024' nie jest datą w postaci RRRR-MM-DD; datę zapisuje się jako RRRR-MM-DD (tu: "
+         "2024-01-31)"},
         {"XercesUnexpectedElement",
          Xerces(Engine::XercesValidity, 7, {"tns:K_19", "(tns:Nazwa,tns:K_19,tns:K_20?)"}, "tns:K_19", row + "/tns:K_19[2]"),
-         row + "/tns:K_19[2]: element 'tns:K_19' nie może wystąpić w tym miejscu; model treści: (tns:Nazwa,tns:K_19,tns:K_20?)"},
+         row + "/tns:K_19[2]: element 'tns:K_19' nie może wystąpić w tym miejscu (przed nim brakuje wymaganego elementu, kolejność jest "
+               "zła albo powtórzeń jest za dużo); kolejność według schematu: tns:Nazwa, tns:K_19, tns:K_20 (opcjonalny)"},
+        {"XercesNipWithPrefix",
+         Xerces(Engine::XercesValidity, 32, {"value 'PL1111111111' does not match regular expression facet '[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}'"},
+                "tns:NIP", "/tns:JPK/tns:NIP"),
+         "/tns:JPK/tns:NIP: wartość 'PL1111111111' nie pasuje do wzorca [1-9]((\\d[1-9])|([1-9]\\d))\\d{7}; numer zapisuje się bez "
+         "przedrostka kraju (np. PL), samymi cyframi"},
+        {"XercesIbanWithSpaces",
+         Xerces(Engine::XercesValidity, 32, {"value 'PL12 3456 7890' does not match regular expression facet '[A-Z]{2}[0-9]{2}[0-9A-Z]{10,30}'"},
+                "tns:Numer", "/tns:JPK/tns:Numer"),
+         "/tns:JPK/tns:Numer: wartość 'PL12 3456 7890' nie pasuje do wzorca [A-Z]{2}[0-9]{2}[0-9A-Z]{10,30}; wartość zapisuje się bez spacji"},
+        {"XercesMissingElementListsTheOrder",
+         Xerces(Engine::XercesValidity, 21, {"(P_1,P_2A,P_3A?,(P_4|P_5)*,P_6,P_7,P_8,P_9,P_10,P_11,P_12,P_13+)"}, "Faktura", "/tns:JPK/tns:Faktura[2]"),
+         "/tns:JPK/tns:Faktura[2]: brakuje wymaganego elementu podrzędnego; kolejność według schematu: P_1, P_2A, P_3A (opcjonalny), "
+         "(P_4|P_5) (dowolnie wiele), P_6, P_7, P_8, P_9, P_10, P_11, ... (jeszcze 2)"},
         {"XercesMissingAttribute", Xerces(Engine::XercesValidity, 6, {"nr"}, "tns:Wiersz", "/tns:JPK/tns:Wiersz[4]"),
          "/tns:JPK/tns:Wiersz[4]: brakuje wymaganego atrybutu 'nr'"},
         {"XercesUnknownPrefix", Xerces(Engine::XercesParser, 248, {"x"}),
