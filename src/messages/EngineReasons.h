@@ -14,5 +14,6 @@ std::vector<int> Libxml2Codes();
 std::string XercesReason(const EngineError& error);
 std::vector<int> XercesValidityCodes();
 std::vector<int> XercesParserCodes();
+std::vector<int> XercesDatatypeCodes();
 
 }  // namespace zv::messages::detail

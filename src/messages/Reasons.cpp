@@ -29,6 +29,7 @@ std::vector<int> TranslatedCodes(EngineError::Engine engine) {
         case EngineError::Engine::Libxml2: return detail::Libxml2Codes();
         case EngineError::Engine::XercesValidity: return detail::XercesValidityCodes();
         case EngineError::Engine::XercesParser: return detail::XercesParserCodes();
+        case EngineError::Engine::XercesDatatype: return detail::XercesDatatypeCodes();
     }
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include <xercesc/framework/XMLErrorCodes.hpp>
 #include <xercesc/framework/XMLValidityCodes.hpp>
+#include <xercesc/util/XMLExceptMsgs.hpp>
 
 #include <algorithm>
 #include <regex>
@@ -26,6 +27,7 @@ using text::Located;
 using text::Trimmed;
 using V = XERCES_CPP_NAMESPACE::XMLValid;
 using E = XERCES_CPP_NAMESPACE::XMLErrs;
+using XE = XERCES_CPP_NAMESPACE::XMLExcepts;
 
 const std::unordered_map<int, const char*>& ValidityTexts() {
     static const std::unordered_map<int, const char*> texts = {
@@ -401,106 +403,107 @@ const std::unordered_map<int, const char*>& ParserTexts() {
 // The datatype validator's and the reader's own texts, in the forms Xerces
 // writes them, with their Polish wording.
 struct Form {
+    int code;             // XMLExcepts::Codes
     const char* english;  // {0}..{2} stand for the values
     const char* polish;
     bool hint = false;    // {0} is a value a typical mistake may explain ({1} the pattern, if any)
 };
 
 const Form kForms[] = {
-    {"value '{0}' does not match regular expression facet '{1}'", "wartość '{0}' nie pasuje do wzorca {1}", true},
-    {"value '{0}' is invalid Base64-encoded binary", "wartość '{0}' nie jest poprawnym zapisem Base64"},
-    {"value '{0}' is invalid Hex-encoded binary", "wartość '{0}' nie jest poprawnym zapisem szesnastkowym"},
-    {"value '{0}' has length '{1}' which exceeds maxLength facet value '{2}'", "wartość '{0}' ma {1} znaków, a może mieć najwyżej {2}"},
-    {"value '{0}' has length '{1}' which is less than minLength facet value '{2}'", "wartość '{0}' ma {1} znaków, a musi mieć co najmniej {2}"},
-    {"value '{0}' has length '{1}' which is not equal to length facet value '{2}'", "wartość '{0}' ma {1} znaków, a musi mieć dokładnie {2}"},
-    {"value '{0}' not in enumeration", "wartość '{0}' nie jest żadną z wartości dozwolonych przez schemat"},
-    {"value '{0}' has '{1}' total digits which exceeds totalDigits facet value '{2}'", "wartość '{0}' ma {1} cyfr, a dozwolone najwyżej {2} łącznie (przed kropką i po niej)"},
-    {"value '{0}' has '{1}' fraction digits which exceeds fractionDigits facet value '{2}'", "wartość '{0}' ma {1} cyfr po kropce dziesiętnej, a dozwolone najwyżej {2}"},
-    {"value '{0}' must be less than or equal to maxInclusive facet value '{1}'", "wartość '{0}' jest większa niż dopuszczalne maksimum {1}"},
-    {"value '{0}' must be less than maxExclusive facet value '{1}'", "wartość '{0}' musi być mniejsza niż {1}"},
-    {"value '{0}' must be greater than or equal to minInclusive facet value '{1}'", "wartość '{0}' jest mniejsza niż dopuszczalne minimum {1}"},
-    {"value '{0}' must be greater than or equal to minExclusive facet value '{1}'", "wartość '{0}' musi być większa niż {1}"},
-    {"value '{0}' must be greater than minExclusive facet value '{1}'", "wartość '{0}' musi być większa niż {1}"},
-    {"value '{0}' is not whitespace replaced", "wartość '{0}' zawiera tabulatory albo znaki nowego wiersza"},
-    {"value '{0}' is not whitespace collapsed", "wartość '{0}' ma zbędne spacje (na brzegach albo podwójne)"},
-    {"value '{0}' is invalid NCName", "wartość '{0}' nie jest poprawną nazwą XML bez dwukropka"},
-    {"value '{0}' is invalid {1}", "wartość '{0}' nie jest poprawną wartością typu {1}", true},
-    {"ID value '{0}' is not unique", "identyfikator '{0}' powtarza się w dokumencie"},
-    {"value '{0}' is invalid ENTITY", "wartość '{0}' nie jest nazwą encji"},
-    {"value '{0}' is invalid QName", "wartość '{0}' nie jest poprawną nazwą kwalifikowaną"},
-    {"NOTATION '{0}' must be valid QName", "notacja '{0}' musi być poprawną nazwą kwalifikowaną"},
-    {"value '{0}' does not match any member types of the union", "wartość '{0}' nie pasuje do żadnego z typów składowych unii"},
-    {"value '{0}' is invalid anyURI", "wartość '{0}' nie jest poprawnym adresem URI"},
-    {"undefined prefix in QName value '{0}'", "nazwa '{0}' ma niezadeklarowany przedrostek"},
-    {"empty string encountered", "wartość jest pusta, a oczekiwano liczby"},
-    {"string contains only whitespaces", "wartość zawiera same spacje, a oczekiwano liczby"},
-    {"more than one decimal point encountered", "liczba ma więcej niż jedną kropkę dziesiętną"},
-    {"invalid character encountered",
+    {XE::VALUE_NotMatch_Pattern, "value '{0}' does not match regular expression facet '{1}'", "wartość '{0}' nie pasuje do wzorca {1}", true},
+    {XE::VALUE_Not_Base64, "value '{0}' is invalid Base64-encoded binary", "wartość '{0}' nie jest poprawnym zapisem Base64", true},
+    {XE::VALUE_Not_HexBin, "value '{0}' is invalid Hex-encoded binary", "wartość '{0}' nie jest poprawnym zapisem szesnastkowym", true},
+    {XE::VALUE_GT_maxLen, "value '{0}' has length '{1}' which exceeds maxLength facet value '{2}'", "wartość '{0}' ma {1} znaków, a może mieć najwyżej {2}", true},
+    {XE::VALUE_LT_minLen, "value '{0}' has length '{1}' which is less than minLength facet value '{2}'", "wartość '{0}' ma {1} znaków, a musi mieć co najmniej {2}", true},
+    {XE::VALUE_NE_Len, "value '{0}' has length '{1}' which is not equal to length facet value '{2}'", "wartość '{0}' ma {1} znaków, a musi mieć dokładnie {2}", true},
+    {XE::VALUE_NotIn_Enumeration, "value '{0}' not in enumeration", "wartość '{0}' nie jest żadną z wartości dozwolonych przez schemat", true},
+    {XE::VALUE_exceed_totalDigit, "value '{0}' has '{1}' total digits which exceeds totalDigits facet value '{2}'", "wartość '{0}' ma {1} cyfr, a dozwolone najwyżej {2} łącznie (przed kropką i po niej)", true},
+    {XE::VALUE_exceed_fractDigit, "value '{0}' has '{1}' fraction digits which exceeds fractionDigits facet value '{2}'", "wartość '{0}' ma {1} cyfr po kropce dziesiętnej, a dozwolone najwyżej {2}", true},
+    {XE::VALUE_exceed_maxIncl, "value '{0}' must be less than or equal to maxInclusive facet value '{1}'", "wartość '{0}' jest większa niż dopuszczalne maksimum {1}", true},
+    {XE::VALUE_exceed_maxExcl, "value '{0}' must be less than maxExclusive facet value '{1}'", "wartość '{0}' musi być mniejsza niż {1}", true},
+    {XE::VALUE_exceed_minIncl, "value '{0}' must be greater than or equal to minInclusive facet value '{1}'", "wartość '{0}' jest mniejsza niż dopuszczalne minimum {1}", true},
+    {XE::VALUE_exceed_minExcl, "value '{0}' must be greater than or equal to minExclusive facet value '{1}'", "wartość '{0}' musi być większa niż {1}", true},
+    {XE::VALUE_WS_replaced, "value '{0}' is not whitespace replaced", "wartość '{0}' zawiera tabulatory albo znaki nowego wiersza", true},
+    {XE::VALUE_WS_collapsed, "value '{0}' is not whitespace collapsed", "wartość '{0}' ma zbędne spacje (na brzegach albo podwójne)", true},
+    {XE::VALUE_Invalid_NCName, "value '{0}' is invalid NCName", "wartość '{0}' nie jest poprawną nazwą XML bez dwukropka", true},
+    {XE::VALUE_Invalid_Name, "value '{0}' is invalid {1}", "wartość '{0}' nie jest poprawną wartością typu {1}", true},
+    {XE::VALUE_ID_Not_Unique, "ID value '{0}' is not unique", "identyfikator '{0}' powtarza się w dokumencie", true},
+    {XE::VALUE_ENTITY_Invalid, "value '{0}' is invalid ENTITY", "wartość '{0}' nie jest nazwą encji", true},
+    {XE::VALUE_QName_Invalid, "value '{0}' is invalid QName", "wartość '{0}' nie jest poprawną nazwą kwalifikowaną", true},
+    {XE::VALUE_NOTATION_Invalid, "NOTATION '{0}' must be valid QName", "notacja '{0}' musi być poprawną nazwą kwalifikowaną", true},
+    {XE::VALUE_no_match_memberType, "value '{0}' does not match any member types of the union", "wartość '{0}' nie pasuje do żadnego z typów składowych unii", true},
+    {XE::VALUE_URI_Malformed, "value '{0}' is invalid anyURI", "wartość '{0}' nie jest poprawnym adresem URI", true},
+    {XE::VALUE_QName_Invalid2, "undefined prefix in QName value '{0}'", "nazwa '{0}' ma niezadeklarowany przedrostek", true},
+    {XE::XMLNUM_emptyString, "empty string encountered", "wartość jest pusta, a oczekiwano liczby"},
+    {XE::XMLNUM_WSString, "string contains only whitespaces", "wartość zawiera same spacje, a oczekiwano liczby"},
+    {XE::XMLNUM_2ManyDecPoint, "more than one decimal point encountered", "liczba ma więcej niż jedną kropkę dziesiętną"},
+    {XE::XMLNUM_Inv_chars, "invalid character encountered",
      "niedozwolony znak w liczbie: część dziesiętną oddziela się kropką, nie przecinkiem, a liczba nie może zawierać spacji ani liter"},
-    {"invalid dateTime value '{0}'", "wartość '{0}' nie jest datą i godziną w postaci RRRR-MM-DDTgg:mm:ss", true},
-    {"missing 'T' separator in dateTime value '{0}'", "w wartości '{0}' brakuje litery T między datą a godziną (RRRR-MM-DDTgg:mm:ss)", true},
-    {"invalid gDay value '{0}'", "wartość '{0}' nie jest dniem w postaci ---DD"},
-    {"invalid gMonth value '{0}'", "wartość '{0}' nie jest miesiącem w postaci --MM"},
-    {"invalid gMonthDay value '{0}'", "wartość '{0}' nie jest dniem miesiąca w postaci --MM-DD"},
-    {"invalid duration value '{0}'", "wartość '{0}' nie jest okresem w postaci PnYnMnDTnHnMnS"},
-    {"duration value '{0}' must start with '-' or 'P'", "okres '{0}' musi zaczynać się od P albo -"},
-    {"duration value '{0}' must contain 'P'", "okres '{0}' musi zawierać literę P"},
-    {"duration value '{0}' can contain '-' only as the first character", "okres '{0}' może mieć minus tylko na początku"},
-    {"duration value '{0}' contains invalid text before 'T'", "okres '{0}' ma niepoprawny tekst przed T"},
-    {"duration value '{0}' has no time component after 'T'", "okres '{0}' nie ma części czasowej po T"},
-    {"duration value '{0}' must have at least one component", "okres '{0}' musi mieć co najmniej jedną część"},
-    {"duration value '{0}' must have at least one digit after '.'", "okres '{0}' musi mieć cyfrę po kropce"},
-    {"incomplete date value '{0}'", "data '{0}' jest niepełna; datę zapisuje się jako RRRR-MM-DD", true},
-    {"invalid date value '{0}'", "wartość '{0}' nie jest datą w postaci RRRR-MM-DD", true},
-    {"incomplete time value '{0}'", "godzina '{0}' jest niepełna; godzinę zapisuje się jako gg:mm:ss"},
-    {"invalid time value '{0}'", "wartość '{0}' nie jest godziną w postaci gg:mm:ss", true},
-    {"expected fractional seconds after '.' in time value '{0}'", "w godzinie '{0}' po kropce brakuje ułamka sekundy"},
-    {"incomplete gYearMonth value '{0}'", "wartość '{0}' jest niepełna; oczekiwano RRRR-MM"},
-    {"invalid gYearMonth value '{0}'", "wartość '{0}' nie jest rokiem i miesiącem w postaci RRRR-MM"},
-    {"invalid gYear value '{0}'", "wartość '{0}' nie jest rokiem w postaci RRRR"},
-    {"year value '{0}' must follow 'CCYY' format", "rok w '{0}' musi mieć cztery cyfry (RRRR)"},
-    {"invalid leading zero in gYear value '{0}'", "rok '{0}' ma niedozwolone zero na początku"},
-    {"month component missing in gYearMonth value '{0}'", "w wartości '{0}' brakuje miesiąca (RRRR-MM)"},
-    {"time zone expected in '{0}'", "w wartości '{0}' oczekiwano strefy czasowej"},
-    {"unexpected text after 'Z' in time zone value '{0}'", "w wartości '{0}' po Z jest zbędny tekst"},
-    {"invalid time zone value '{0}'", "wartość '{0}' ma niepoprawną strefę czasową"},
-    {"illegal year value '{0}'", "wartość '{0}' ma niedozwolony rok"},
-    {"month value '{0}' must be between 1 and 12", "miesiąc '{0}' musi być od 1 do 12"},
-    {"day value '{0}' must be between 1 and {1}", "dzień '{0}' musi być od 1 do {1}"},
-    {"hours value '{0}' must be between 0 and 23", "godzina '{0}' musi być od 0 do 23"},
-    {"minutes value '{0}' must be between 0 and 59", "minuty '{0}' muszą być od 0 do 59"},
-    {"seconds value '{0}' must be between 0 and 60", "sekundy '{0}' muszą być od 0 do 60"},
-    {"invalid byte '{1}' at position {0} of a {2}-byte sequence",
+    {XE::DateTime_dt_invalid, "invalid dateTime value '{0}'", "wartość '{0}' nie jest datą i godziną w postaci RRRR-MM-DDTgg:mm:ss", true},
+    {XE::DateTime_dt_missingT, "missing 'T' separator in dateTime value '{0}'", "w wartości '{0}' brakuje litery T między datą a godziną (RRRR-MM-DDTgg:mm:ss)", true},
+    {XE::DateTime_gDay_invalid, "invalid gDay value '{0}'", "wartość '{0}' nie jest dniem w postaci ---DD", true},
+    {XE::DateTime_gMth_invalid, "invalid gMonth value '{0}'", "wartość '{0}' nie jest miesiącem w postaci --MM", true},
+    {XE::DateTime_gMthDay_invalid, "invalid gMonthDay value '{0}'", "wartość '{0}' nie jest dniem miesiąca w postaci --MM-DD", true},
+    {XE::DateTime_dur_invalid, "invalid duration value '{0}'", "wartość '{0}' nie jest okresem w postaci PnYnMnDTnHnMnS", true},
+    {XE::DateTime_dur_Start_dashP, "duration value '{0}' must start with '-' or 'P'", "okres '{0}' musi zaczynać się od P albo -", true},
+    {XE::DateTime_dur_noP, "duration value '{0}' must contain 'P'", "okres '{0}' musi zawierać literę P", true},
+    {XE::DateTime_dur_DashNotFirst, "duration value '{0}' can contain '-' only as the first character", "okres '{0}' może mieć minus tylko na początku", true},
+    {XE::DateTime_dur_inv_b4T, "duration value '{0}' contains invalid text before 'T'", "okres '{0}' ma niepoprawny tekst przed T", true},
+    {XE::DateTime_dur_NoTimeAfterT, "duration value '{0}' has no time component after 'T'", "okres '{0}' nie ma części czasowej po T", true},
+    {XE::DateTime_dur_NoElementAtAll, "duration value '{0}' must have at least one component", "okres '{0}' musi mieć co najmniej jedną część", true},
+    {XE::DateTime_dur_inv_seconds, "duration value '{0}' must have at least one digit after '.'", "okres '{0}' musi mieć cyfrę po kropce", true},
+    {XE::DateTime_date_incomplete, "incomplete date value '{0}'", "data '{0}' jest niepełna; datę zapisuje się jako RRRR-MM-DD", true},
+    {XE::DateTime_date_invalid, "invalid date value '{0}'", "wartość '{0}' nie jest datą w postaci RRRR-MM-DD", true},
+    {XE::DateTime_time_incomplete, "incomplete time value '{0}'", "godzina '{0}' jest niepełna; godzinę zapisuje się jako gg:mm:ss", true},
+    {XE::DateTime_time_invalid, "invalid time value '{0}'", "wartość '{0}' nie jest godziną w postaci gg:mm:ss", true},
+    {XE::DateTime_ms_noDigit, "expected fractional seconds after '.' in time value '{0}'", "w godzinie '{0}' po kropce brakuje ułamka sekundy", true},
+    {XE::DateTime_ym_incomplete, "incomplete gYearMonth value '{0}'", "wartość '{0}' jest niepełna; oczekiwano RRRR-MM", true},
+    {XE::DateTime_ym_invalid, "invalid gYearMonth value '{0}'", "wartość '{0}' nie jest rokiem i miesiącem w postaci RRRR-MM", true},
+    {XE::DateTime_year_invalid, "invalid gYear value '{0}'", "wartość '{0}' nie jest rokiem w postaci RRRR", true},
+    {XE::DateTime_year_tooShort, "year value '{0}' must follow 'CCYY' format", "rok w '{0}' musi mieć cztery cyfry (RRRR)", true},
+    {XE::DateTime_year_leadingZero, "invalid leading zero in gYear value '{0}'", "rok '{0}' ma niedozwolone zero na początku", true},
+    {XE::DateTime_ym_noMonth, "month component missing in gYearMonth value '{0}'", "w wartości '{0}' brakuje miesiąca (RRRR-MM)", true},
+    {XE::DateTime_tz_noUTCsign, "time zone expected in '{0}'", "w wartości '{0}' oczekiwano strefy czasowej", true},
+    {XE::DateTime_tz_stuffAfterZ, "unexpected text after 'Z' in time zone value '{0}'", "w wartości '{0}' po Z jest zbędny tekst", true},
+    {XE::DateTime_tz_invalid, "invalid time zone value '{0}'", "wartość '{0}' ma niepoprawną strefę czasową", true},
+    {XE::DateTime_year_zero, "illegal year value '{0}'", "wartość '{0}' ma niedozwolony rok", true},
+    {XE::DateTime_mth_invalid, "month value '{0}' must be between 1 and 12", "miesiąc '{0}' musi być od 1 do 12", true},
+    {XE::DateTime_day_invalid, "day value '{0}' must be between 1 and {1}", "dzień '{0}' musi być od 1 do {1}", true},
+    {XE::DateTime_hour_invalid, "hours value '{0}' must be between 0 and 23", "godzina '{0}' musi być od 0 do 23", true},
+    {XE::DateTime_min_invalid, "minutes value '{0}' must be between 0 and 59", "minuty '{0}' muszą być od 0 do 59", true},
+    {XE::DateTime_second_invalid, "seconds value '{0}' must be between 0 and 60", "sekundy '{0}' muszą być od 0 do 60", true},
+    {XE::UTF8_FormatError, "invalid byte '{1}' at position {0} of a {2}-byte sequence",
      "tekst nie jest poprawnie zapisany w UTF-8 (bajt {1}); zapisz plik jako UTF-8 albo podaj w deklaracji XML jego prawdziwe kodowanie (np. windows-1250)"},
-    {"invalid bytes '{0}' and '{1}' of a 3-byte sequence",
+    {XE::UTF8_Invalid_3BytesSeq, "invalid bytes '{0}' and '{1}' of a 3-byte sequence",
      "tekst nie jest poprawnie zapisany w UTF-8 (bajty {0} {1}); zapisz plik jako UTF-8 albo podaj jego prawdziwe kodowanie"},
-    {"irregular bytes '{0}' and '{1}' of a 3-byte sequence",
+    {XE::UTF8_Irregular_3BytesSeq, "irregular bytes '{0}' and '{1}' of a 3-byte sequence",
      "tekst nie jest poprawnie zapisany w UTF-8 (bajty {0} {1}); zapisz plik jako UTF-8 albo podaj jego prawdziwe kodowanie"},
-    {"invalid bytes '{0}' and '{1}' of a 4-byte sequence",
+    {XE::UTF8_Invalid_4BytesSeq, "invalid bytes '{0}' and '{1}' of a 4-byte sequence",
      "tekst nie jest poprawnie zapisany w UTF-8 (bajty {0} {1}); zapisz plik jako UTF-8 albo podaj jego prawdziwe kodowanie"},
-    {"exceeded byte limit at byte '{0}' in a {1}-byte sequence",
+    {XE::UTF8_Exceeds_BytesLimit, "exceeded byte limit at byte '{0}' in a {1}-byte sequence",
      "tekst nie jest poprawnie zapisany w UTF-8 (bajt {0}); zapisz plik jako UTF-8 albo podaj jego prawdziwe kodowanie"},
-    {"invalid multi-byte sequence", "tekst nie jest poprawnie zapisany w zadeklarowanym kodowaniu"},
-    {"char 0x{0} is not representable in '{1}' encoding", "znaku 0x{0} nie da się zapisać w kodowaniu {1}"},
-    {"code point 0x{0} is invalid for '{1}' encoding", "znak 0x{0} jest niepoprawny w kodowaniu {1}"},
-    {"unable to create converter for '{0}' encoding", "nieobsługiwane kodowanie znaków '{0}'"},
-    {"unable to open primary document entity '{0}'", "nie można otworzyć dokumentu '{0}'"},
-    {"unable to open file '{0}'", "nie można otworzyć pliku '{0}'"},
-    {"unable to read data from file", "nie można odczytać danych z pliku"},
-    {"unable to open DTD document '{0}'", "nie można otworzyć DTD '{0}'"},
-    {"unable to open external entity '{0}'", "nie można otworzyć encji zewnętrznej '{0}'"},
-    {"unexpected end of input", "dane urywają się nieoczekiwanie"},
-    {"unable to resolve host/address '{0}'", "nie można odnaleźć serwera '{0}'"},
-    {"unable to connect socket for URL '{0}'", "nie można połączyć się z '{0}'"},
-    {"unable to read from socket for URL '{0}'", "nie można odczytać danych z '{0}'"},
-    {"malformed URL", "niepoprawny adres URL"},
-    {"URL protocol '{0}' is unsupported", "nieobsługiwany protokół adresu '{0}'"},
-    {"unsupported protocol in URL", "nieobsługiwany protokół adresu"},
-    {"unable to decode first line in entity '{0}'", "nie można odczytać pierwszego wiersza '{0}' (nieznane kodowanie)"},
+    {XE::Trans_BadSrcSeq, "invalid multi-byte sequence", "tekst nie jest poprawnie zapisany w zadeklarowanym kodowaniu"},
+    {XE::Trans_Unrepresentable, "char 0x{0} is not representable in '{1}' encoding", "znaku 0x{0} nie da się zapisać w kodowaniu {1}"},
+    {XE::Trans_BadSrcCP, "code point 0x{0} is invalid for '{1}' encoding", "znak 0x{0} jest niepoprawny w kodowaniu {1}"},
+    {XE::Trans_CantCreateCvtrFor, "unable to create converter for '{0}' encoding", "nieobsługiwane kodowanie znaków '{0}'", true},
+    {XE::Scan_CouldNotOpenSource_Warning, "unable to open primary document entity '{0}'", "nie można otworzyć dokumentu '{0}'", true},
+    {XE::File_CouldNotOpenFile, "unable to open file '{0}'", "nie można otworzyć pliku '{0}'", true},
+    {XE::File_CouldNotReadFromFile, "unable to read data from file", "nie można odczytać danych z pliku"},
+    {XE::Gen_CouldNotOpenDTD, "unable to open DTD document '{0}'", "nie można otworzyć DTD '{0}'", true},
+    {XE::Gen_CouldNotOpenExtEntity, "unable to open external entity '{0}'", "nie można otworzyć encji zewnętrznej '{0}'", true},
+    {XE::Gen_UnexpectedEOF, "unexpected end of input", "dane urywają się nieoczekiwanie"},
+    {XE::NetAcc_TargetResolution, "unable to resolve host/address '{0}'", "nie można odnaleźć serwera '{0}'", true},
+    {XE::NetAcc_ConnSocket, "unable to connect socket for URL '{0}'", "nie można połączyć się z '{0}'", true},
+    {XE::NetAcc_ReadSocket, "unable to read from socket for URL '{0}'", "nie można odczytać danych z '{0}'", true},
+    {XE::URL_MalformedURL, "malformed URL", "niepoprawny adres URL"},
+    {XE::URL_UnsupportedProto1, "URL protocol '{0}' is unsupported", "nieobsługiwany protokół adresu '{0}'", true},
+    {XE::URL_UnsupportedProto, "unsupported protocol in URL", "nieobsługiwany protokół adresu"},
+    {XE::Reader_CouldNotDecodeFirstLine, "unable to decode first line in entity '{0}'", "nie można odczytać pierwszego wiersza '{0}' (nieznane kodowanie)", true},
 };
 
 // A form's English text as a pattern: "{n}" becomes a capture.
 struct Compiled {
+    int code;
     std::regex pattern;
     std::vector<int> order;  // which {n} each capture is
     const char* polish;
@@ -527,33 +530,69 @@ const std::vector<Compiled>& CompiledForms() {
             }
             regex += "$";
             const bool withPattern = std::string(form.english).find("regular expression") != std::string::npos;
-            out.push_back({std::regex(regex), order, form.polish, form.hint, withPattern});
+            out.push_back({form.code, std::regex(regex), order, form.polish, form.hint, withPattern});
         }
         return out;
     }();
     return compiled;
 }
 
-// The Polish for one of the validator's own texts, or "".
+// "6 znaków", "3 cyfr" with the plural the number takes.
+std::string WithPlurals(const std::string& sentence) {
+    static const std::regex counted(R"((\d{1,9}) (znaków|cyfr)\b)");
+    std::string out;
+    auto from = sentence.cbegin();
+    for (std::sregex_iterator it(sentence.begin(), sentence.end(), counted), end; it != end; ++it) {
+        const std::smatch& match = *it;
+        out.append(from, match[0].first);
+        const long long n = std::stoll(match[1].str());
+        out += match[2].str() == "znaków" ? text::Count(n, "znak", "znaki", "znaków") : text::Count(n, "cyfra", "cyfry", "cyfr");
+        from = match[0].second;
+    }
+    out.append(from, sentence.cend());
+    return out;
+}
+
+std::string Worded(const Compiled& form, const std::vector<std::string>& values) {
+    std::string sentence = WithPlurals(Fill(form.polish, values));
+    if (form.withPattern) {
+        const std::string words = hints::PatternInWords(values[1]);
+        if (!words.empty()) sentence += " (" + words + ")";
+    }
+    if (form.hint) {
+        const std::string hint = hints::ValueHint(values[0], form.withPattern ? values[1] : std::string());
+        if (!hint.empty()) sentence += "; " + hint;
+    }
+    return sentence;
+}
+
+// The values of a form's text, or false when the text is not of that form.
+bool Match(const Compiled& form, const std::string& text, std::vector<std::string>& values) {
+    std::smatch match;
+    if (!std::regex_match(text, match, form.pattern)) return false;
+    values.assign(4, "");
+    for (std::size_t i = 0; i < form.order.size(); ++i)
+        values[static_cast<std::size_t>(form.order[i])] = Cut(match[i + 1].str());
+    return true;
+}
+
+// The Polish for one of the datatype validator's or the reader's texts, or "".
 std::string TranslateForm(const std::string& english) {
     const std::string text = Trimmed(english);
+    std::vector<std::string> values;
+    for (const Compiled& form : CompiledForms())
+        if (Match(form, text, values)) return Worded(form, values);
+    return "";
+}
+
+// The Polish for an error Xerces reported with one of its XMLExcepts codes:
+// the values are the parameters when given, else they are read from the text.
+std::string TranslateExcept(const EngineError& e) {
     for (const Compiled& form : CompiledForms()) {
-        std::smatch match;
-        if (!std::regex_match(text, match, form.pattern)) continue;
-        std::vector<std::string> values(4);
-        for (std::size_t i = 0; i < form.order.size(); ++i)
-            values[static_cast<std::size_t>(form.order[i])] = Cut(match[i + 1].str());
-        std::string sentence = Fill(form.polish, values);
-        const std::string value = match[1].str();
-        if (form.withPattern) {
-            const std::string words = hints::PatternInWords(values[1]);
-            if (!words.empty()) sentence += " (" + words + ")";
-        }
-        if (form.hint) {
-            const std::string hint = hints::ValueHint(value, form.withPattern ? values[1] : std::string());
-            if (!hint.empty()) sentence += "; " + hint;
-        }
-        return sentence;
+        if (form.code != e.code) continue;
+        std::vector<std::string> values = {Cut(e.str1), Cut(e.str2), Cut(e.str3), Cut(e.str4)};
+        if (values[0].empty() && !form.order.empty() && !Match(form, Trimmed(e.message), values)) continue;
+        return Worded(form, values);
     }
     return "";
 }
@@ -590,8 +629,8 @@ std::string Reason(const EngineError& e, const std::unordered_map<int, const cha
 }  // namespace
 
 std::string XercesReason(const EngineError& e) {
-    const std::string sentence =
-        Reason(e, e.engine == EngineError::Engine::XercesValidity ? ValidityTexts() : ParserTexts());
+    const std::string sentence = e.engine == EngineError::Engine::XercesDatatype ? TranslateExcept(e)
+                                 : Reason(e, e.engine == EngineError::Engine::XercesValidity ? ValidityTexts() : ParserTexts());
     if (sentence.empty()) return "";
     return Located(e, sentence);
 }
@@ -600,6 +639,14 @@ std::vector<int> XercesValidityCodes() {
     std::vector<int> codes;
     for (const auto& entry : ValidityTexts()) codes.push_back(entry.first);
     std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+std::vector<int> XercesDatatypeCodes() {
+    std::vector<int> codes;
+    for (const Form& form : kForms) codes.push_back(form.code);
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     return codes;
 }
 

@@ -220,7 +220,25 @@ std::vector<Case> Cases() {
         {"XercesFractionDigits",
          Xerces(Engine::XercesValidity, 32, {"value '1.234' has '3' fraction digits which exceeds fractionDigits facet value '2'"}, "tns:K_19",
                 row + "/tns:K_19"),
-         row + "/tns:K_19: wartość '1.234' ma 3 cyfr po kropce dziesiętnej, a dozwolone najwyżej 2"},
+         row + "/tns:K_19: wartość '1.234' ma 3 cyfry po kropce dziesiętnej, a dozwolone najwyżej 2"},
+        {"XercesDatatypeCodeReadsItsText",
+         [] {
+             EngineError error = Xerces(Engine::XercesDatatype, 216, {}, "etd:KodKraju", KodKraju);
+             error.message = "value 'pl' not in enumeration";
+             return error;
+         }(),
+         KodKraju + ": wartość 'pl' nie jest żadną z wartości dozwolonych przez schemat"},
+        {"XercesDatatypeCodeWithItsParameters",
+         Xerces(Engine::XercesDatatype, 213, {"Usługa", "6", "5"}, "tns:Nazwa", "/tns:R/tns:Nazwa"),
+         "/tns:R/tns:Nazwa: wartość 'Usługa' ma 6 znaków, a może mieć najwyżej 5"},
+        {"XercesDateReportedAsYearMonth",
+         [] {
+             EngineError error = Xerces(Engine::XercesDatatype, 306, {}, "tns:DataOd", "/tns:R/tns:DataOd");
+             error.message = "invalid gYearMonth value '31.01.2024'";
+             return error;
+         }(),
+         "/tns:R/tns:DataOd: wartość '31.01.2024' nie jest rokiem i miesiącem w postaci RRRR-MM; datę zapisuje się jako RRRR-MM-DD (tu: "
+         "2024-01-31)"},
         {"XercesDate",
          Xerces(Engine::XercesValidity, 32, {"invalid date value '31.01.2024'"}, "tns:DataOd", "/tns:JPK/tns:DataOd"),
          "/tns:JPK/tns:DataOd: wartość '31.01.2024' nie jest datą w postaci RRRR-MM-DD; datę zapisuje się jako RRRR-MM-DD (tu: "
@@ -264,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReasonFor_, ::testing::ValuesIn(Cases()),
 // Every code an engine may report gives a text, whether or not it carried
 // the values its wording names; a translated one gives Polish.
 TEST(Reasons, NoCodeGivesAnEmptyText) {
-    const Engine engines[] = {Engine::Libxml2, Engine::XercesValidity, Engine::XercesParser};
+    const Engine engines[] = {Engine::Libxml2, Engine::XercesValidity, Engine::XercesParser, Engine::XercesDatatype};
     for (const Engine engine : engines) {
         for (int code = 0; code < 4000; ++code) {
             for (const bool withValues : {false, true}) {
@@ -288,7 +306,7 @@ TEST(Reasons, NoCodeGivesAnEmptyText) {
 }
 
 TEST(Reasons, EveryTranslatedCodeGivesPolishWithItsValues) {
-    const Engine engines[] = {Engine::Libxml2, Engine::XercesValidity, Engine::XercesParser};
+    const Engine engines[] = {Engine::Libxml2, Engine::XercesValidity, Engine::XercesParser, Engine::XercesDatatype};
     for (const Engine engine : engines) {
         const std::vector<int> codes = zv::messages::TranslatedCodes(engine);
         EXPECT_GT(codes.size(), 70u);
