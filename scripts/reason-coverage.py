@@ -15,9 +15,14 @@ Each error line ({"error":{...,"reason":...}}) counts once. A run that prints no
 (a validator that does not list its errors) counts the reason of its report instead, taken
 from the message box ("Wg ...\\r\\n\\r\\n<reason>\\r\\nLine:" or "Message: <reason>\\rLine:").
 
+With --engines it runs build/bin/engine-reasons instead (the tool beside the message tests):
+libxml2 and Xerces-C straight on each document, every error turned into its reason by the same
+code the validators call. That measures the wording alone, whatever the validators pass on.
+
 Usage: scripts/reason-coverage.py [--build build] [--realdata ../shared/realdata]
-                                  [--timeout 60] [--methods IXMLDOM,MSXML6,Validate.dll]
-Prints one row per method and corpus, then the reasons left in English (most frequent first).
+                                  [--timeout 60] [--methods IXMLDOM,MSXML6,Validate.dll] [--engines]
+Prints one row per method (or engine) and corpus, then the reasons left in English (most
+frequent first).
 """
 
 import argparse
@@ -30,14 +35,19 @@ import subprocess
 import sys
 import tempfile
 
-POLISH = re.compile(r"[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]|\b(nie|wartość|element|elementu|brakuje|oczekiwano|błąd|znak|plik|schemat|"
-                    r"dozwolona|dozwolony|niedozwolony|niedozwolona|tekst|atrybut|typu|wzorca)\b")
+POLISH = re.compile(r"[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]|\b(nie|wartość|elementu|brakuje|oczekiwano|błąd|znak|plik|schemat|"
+                    r"dozwolona|dozwolony|niedozwolony|niedozwolona|tekst|atrybut|atrybutu|typu|wzorca)\b", re.I)
+# The engines' English, which a reason must not carry even inside Polish words.
+ENGLISH = re.compile(r"\b(is not|are not|not allowed|expected|Expected|failed|Failed|cannot|does not|the value|The value|"
+                     r"missing|invalid|declared|Element ')")
 PATH_PREFIX = re.compile(r"^(/[^\s:]*(:[^\s/:]+)?)+: ")
 
 
 def is_polish(reason):
     body = PATH_PREFIX.sub("", reason)
-    return bool(POLISH.search(body))
+    # Values quoted from the document or the schema may be in any language.
+    body = re.sub(r"'[^']*'", "''", body)
+    return bool(POLISH.search(body)) and not ENGLISH.search(body)
 
 
 def report_reason(message):
@@ -122,6 +132,26 @@ def run(cli, method, document, schema, timeout):
     return out.returncode, fallback[:1], False
 
 
+def run_engine(tool, engine, document, schema, timeout):
+    """(status, reasons, listed) for one engine run of engine-reasons; status None on a timeout."""
+    try:
+        out = subprocess.run([tool, schema, document, engine], capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired as stopped:
+        out = stopped
+        status = None
+    else:
+        status = 1
+    reasons = []
+    for line in (out.stdout or b"").decode("utf-8", errors="replace").splitlines():
+        try:
+            reasons.append(json.loads(line)["reason"])
+        except (ValueError, KeyError):
+            continue
+    if status is None and not reasons:
+        return None, [], False
+    return 1 if reasons else 0, reasons, True
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     root = os.path.dirname(here)
@@ -130,10 +160,20 @@ def main():
     parser.add_argument("--realdata", default=os.path.join(root, "..", "..", "shared", "realdata"))
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--methods", default="IXMLDOM,MSXML6,Validate.dll")
+    parser.add_argument("--engines", action="store_true", help="run engine-reasons (libxml2, xerces) instead of the program")
     args = parser.parse_args()
-    cli = os.path.join(args.build, "bin", "zvsondrex-cli")
-    if not os.access(cli, os.X_OK):
-        sys.exit(f"no {cli}; build it first")
+    if args.engines:
+        tool = os.path.join(args.build, "bin", "engine-reasons")
+        if not os.access(tool, os.X_OK):
+            sys.exit(f"no {tool}; build the target engine-reasons first")
+        methods = ["libxml2", "xerces"]
+        runner = lambda method, document, schema: run_engine(tool, method, document, schema, args.timeout)
+    else:
+        cli = os.path.join(args.build, "bin", "zvsondrex-cli")
+        if not os.access(cli, os.X_OK):
+            sys.exit(f"no {cli}; build it first")
+        methods = args.methods.split(",")
+        runner = lambda method, document, schema: run(cli, method, document, schema, args.timeout)
 
     corpora = []
     workdir = tempfile.mkdtemp(prefix="zv-coverage-")
@@ -148,11 +188,11 @@ def main():
         english = collections.Counter()
         print(f"{'method':<13} {'corpus':<9} {'files':>5} {'invalid':>7} {'timeout':>7} {'listed':>6} "
               f"{'reasons':>7} {'polish':>6} {'english':>7} {'share':>6}")
-        for method in args.methods.split(","):
+        for method in methods:
             for corpus, cases in corpora:
                 invalid = timeouts = listed = total = polish = 0
                 for document, schema in cases:
-                    status, reasons, was_listed = run(cli, method, document, schema, args.timeout)
+                    status, reasons, was_listed = runner(method, document, schema)
                     if status is None:
                         timeouts += 1
                         continue
