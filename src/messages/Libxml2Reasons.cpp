@@ -230,6 +230,23 @@ std::string ContentModel(const Context& context) {
         const long long occurrence = Occurrence(context.error.path);
         const bool expectedHere =
             !expected.empty() && (", " + expected + ",").find(", " + context.who + ",") != std::string::npos;
+        // The same name expected in another namespace: a prefix bound to the wrong namespace, or none.
+        const std::string& came = context.subject.element;
+        const std::string cameNamespace = StartsWith(came, "{") ? came.substr(1, came.find('}') - 1) : std::string();
+        bool otherNamespace = false;
+        const std::size_t list = body.find("( ");
+        for (std::size_t at = list == std::string::npos ? std::string::npos : body.find('{', list); at != std::string::npos;
+             at = body.find('{', at + 1)) {
+            const std::size_t close = body.find('}', at);
+            if (close == std::string::npos) break;
+            std::size_t end = close + 1;
+            while (end < body.size() && body[end] != ',' && body[end] != ' ') ++end;
+            if (body.substr(close + 1, end - close - 1) == LocalName(came) && body.substr(at + 1, close - at - 1) != cameNamespace)
+                otherNamespace = true;
+        }
+        if (otherNamespace)
+            return "element " + context.who + " ma inną przestrzeń nazw niż element o tej nazwie oczekiwany w tym miejscu (sprawdź "
+                   "jego przedrostek i deklarację xmlns); oczekiwano tu: " + expected;
         if (occurrence > 1 && !expectedHere)
             sentence = "element " + context.who + " występuje tu po raz " + std::to_string(occurrence) +
                        ", a w tym miejscu nie jest dozwolony (za dużo powtórzeń albo zła kolejność)";

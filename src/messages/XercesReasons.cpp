@@ -553,8 +553,24 @@ std::string WithPlurals(const std::string& sentence) {
     return out;
 }
 
-std::string Worded(const Compiled& form, const std::vector<std::string>& values) {
+// A byte Xerces could not decode, as it can be shown: "0xBF", or "" when
+// what came is no longer the byte.
+std::string ShownByte(const std::string& value) {
+    if (value.size() == 1 && static_cast<unsigned char>(value[0]) >= 0x20 && static_cast<unsigned char>(value[0]) < 0x7F) return value;
+    if (value.size() > 2 && value.compare(0, 2, "0x") == 0) return value;
+    return "";
+}
+
+std::string Worded(const Compiled& form, std::vector<std::string> values) {
+    if (form.code >= XE::UTF8_FormatError && form.code <= XE::UTF8_Exceeds_BytesLimit) {
+        for (std::string& value : values) value = ShownByte(value);
+    }
     std::string sentence = WithPlurals(Fill(form.polish, values));
+    // A byte that could not be shown leaves no empty brackets behind.
+    for (const char* empty : {" (bajt )", " (bajty  )", " (bajty )"}) {
+        const std::size_t at = sentence.find(empty);
+        if (at != std::string::npos) sentence.erase(at, std::string(empty).size());
+    }
     if (form.withPattern) {
         const std::string words = hints::PatternInWords(values[1]);
         if (!words.empty()) sentence += " (" + words + ")";
@@ -597,8 +613,25 @@ std::string TranslateExcept(const EngineError& e) {
     return "";
 }
 
+// Xerces names some things "{namespace}local"; the document writes them
+// with a prefix, which for the two reserved namespaces is known.
+std::string WrittenNames(std::string value) {
+    static const std::pair<const char*, const char*> reserved[] = {
+        {"{http://www.w3.org/2000/xmlns/}", "xmlns:"},
+        {"{http://www.w3.org/XML/1998/namespace}", "xml:"},
+        {"{http://www.w3.org/2001/XMLSchema-instance}", "xsi:"},
+    };
+    for (const auto& name : reserved) {
+        const std::string from = name.first;
+        for (std::size_t at = value.find(from); at != std::string::npos; at = value.find(from, at))
+            value.replace(at, from.size(), name.second);
+    }
+    return text::Names().RewriteAll(value);
+}
+
 std::string Reason(const EngineError& e, const std::unordered_map<int, const char*>& table) {
-    std::vector<std::string> values = {Cut(e.str1), Cut(e.str2), Cut(e.str3), Cut(e.str4)};
+    std::vector<std::string> values = {Cut(WrittenNames(e.str1)), Cut(WrittenNames(e.str2)), Cut(WrittenNames(e.str3)),
+                                       Cut(WrittenNames(e.str4))};
     // Content models in plain words.
     if (e.engine == EngineError::Engine::XercesValidity) {
         if (e.code == V::ElementNotValidForContent && !e.str2.empty()) values[1] = hints::ContentModelInWords(e.str2);

@@ -153,6 +153,11 @@ std::vector<Case> Cases() {
          Libxml2(1871, "Element '{urn:t}Z': This element is not expected.", "", "", "tns:Z", "/tns:R/tns:Z[2]"),
          "/tns:R/tns:Z[2]: element tns:Z występuje tu po raz 2, a w tym miejscu nie jest dozwolony (za dużo powtórzeń albo zła kolejność); "
          "po poprzednim elemencie nie może już wystąpić żaden element"},
+        {"ElementInTheWrongNamespace",
+         Libxml2(1871, "Element 'NIP': This element is not expected. Expected is ( {" + Etd + "}NIP ).", "", "", "NIP",
+                 "/tns:JPK/tns:Podmiot1/NIP"),
+         "/tns:JPK/tns:Podmiot1/NIP: element NIP ma inną przestrzeń nazw niż element o tej nazwie oczekiwany w tym miejscu (sprawdź jego "
+         "przedrostek i deklarację xmlns); oczekiwano tu: NIP"},
         {"DefaultNamespaceElementsKeepTheirBareNames",
          Libxml2(1871, "Element '{urn:t}B': This element is not expected. Expected is ( {urn:t}A ).", "", "", "B", "/R/B"),
          "/R/B: element B nie może wystąpić w tym miejscu; oczekiwano tu: A"},
@@ -266,6 +271,17 @@ std::vector<Case> Cases() {
          "Przedrostek przestrzeni nazw 'x' nie jest zadeklarowany; brakuje atrybutu xmlns:x=\"...\""},
         {"XercesUnescapedAmpersand", Xerces(Engine::XercesParser, 201, {}),
          "Po znaku & brakuje nazwy encji; sam znak & zapisuje się jako &amp;"},
+        {"XercesReservedNamespacesGetTheirPrefixes",
+         Xerces(Engine::XercesValidity, 17, {"{http://www.w3.org/2000/xmlns/}etd", "tns:JPK"}, "tns:JPK", "/tns:JPK"),
+         "/tns:JPK: atrybut 'xmlns:etd' jest niedozwolony w elemencie 'tns:JPK'"},
+        {"XercesUndecodableByteIsLeftOut",
+         [] {
+             EngineError error = Xerces(Engine::XercesDatatype, 89, {});
+             error.message = "invalid byte '\xEF\xBF\xBD' at position 1 of a 1-byte sequence";
+             return error;
+         }(),
+         "Tekst nie jest poprawnie zapisany w UTF-8; zapisz plik jako UTF-8 albo podaj w deklaracji XML jego prawdziwe kodowanie (np. "
+         "windows-1250)"},
         {"XercesBrokenUtf8", Xerces(Engine::XercesParser, 259, {"invalid byte '2' at position 2 of a 2-byte sequence"}),
          "Tekst nie jest poprawnie zapisany w UTF-8 (bajt 2); zapisz plik jako UTF-8 albo podaj w deklaracji XML jego prawdziwe kodowanie "
          "(np. windows-1250)"},
