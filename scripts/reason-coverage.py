@@ -39,7 +39,7 @@ POLISH = re.compile(r"[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]|\b(nie|wartość|el
                     r"dozwolona|dozwolony|niedozwolony|niedozwolona|tekst|atrybut|atrybutu|typu|wzorca)\b", re.I)
 # The engines' English, which a reason must not carry even inside Polish words.
 ENGLISH = re.compile(r"\b(is not|are not|not allowed|expected|Expected|failed|Failed|cannot|does not|the value|The value|"
-                     r"missing|invalid|declared|Element ')")
+                     r"missing|invalid|declared)|Element '[^']*': [A-Z]")
 PATH_PREFIX = re.compile(r"^(/[^\s:]*(:[^\s/:]+)?)+: ")
 
 
