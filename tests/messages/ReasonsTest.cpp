@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,9 @@ std::vector<Case> Cases() {
          "(np. windows-1250)"},
     };
 }
+
+// Named in test listings by its case name, not by its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class ReasonFor_ : public ::testing::TestWithParam<Case> {};
 
