@@ -13,7 +13,8 @@ invalid documents and sorts every reason it prints into Polish or the engine's E
 
 Each error line ({"error":{...,"reason":...}}) counts once. A run that prints no error line
 (a validator that does not list its errors) counts the reason of its report instead, taken
-from the message box ("Wg ...\\r\\n\\r\\n<reason>\\r\\nLine:" or "Message: <reason>\\rLine:").
+from the message box ("Wg ...\\r\\n\\r\\n<reason>\\r\\nLine:", "Message: <reason>\\rLine:" or
+"<reason>\\rLine:").
 
 With --engines it runs build/bin/engine-reasons instead (the tool beside the message tests):
 libxml2 and Xerces-C straight on each document, every error turned into its reason by the same
@@ -59,6 +60,9 @@ def report_reason(message):
     if m:
         return m.group(1)
     m = re.search(r"\r\n\r\n(.*?)\r\n?Line:", text, re.S)
+    if m:
+        return m.group(1)
+    m = re.match(r"(.*?)\rLine:", text, re.S)  # the report of a document that does not load
     if m:
         return m.group(1)
     return None
