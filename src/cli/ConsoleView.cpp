@@ -83,6 +83,21 @@ void ConsoleView::SchemaRead(const std::string& address, const std::string& from
     out_.flush();
 }
 
+void ConsoleView::ShowFoundError(const FoundError& error) {
+    if (json_) {
+        out_ << "{\"error\":{\"line\":" << error.line << ",\"column\":" << error.column << ",\"offset\":" << error.offset
+             << ",\"path\":" << JsonString(error.path) << ",\"reason\":" << JsonString(error.reason) << "}}\n";
+    } else {
+        std::string reason = WithLineBreaks(error.reason);
+        for (char& c : reason)
+            if (c == '\n') c = ' ';
+        if (!error.path.empty() && reason.find(error.path) == std::string::npos) reason = error.path + ": " + reason;
+        out_ << "[error] line " << error.line << ", column " << error.column << ", offset " << error.offset << ": " << reason
+             << "\n";
+    }
+    out_.flush();
+}
+
 void ConsoleView::ShowFields(const FormState& fields, std::optional<bool> result) {
     if (json_) {
         out_ << "{\"fields\":{\"JvFilenameEdit_XML\":" << JsonString(fields.JvFilenameEdit_XML)

@@ -5,6 +5,7 @@
 
 #include "FormState.h"
 #include "FormView.h"
+#include "runcontrol/ErrorList.h"
 
 namespace zv::cli {
 
@@ -26,6 +27,11 @@ public:
     // One schema document the run read, and where it came from ("catalog",
     // "shipped", "cache", "network" or "file").
     void SchemaRead(const std::string& address, const std::string& from);
+
+    // One error of the document, as it is found (--all-errors):
+    // {"error":{"line":N,"column":N,"offset":N,"path":"...","reason":"..."}}
+    // or a readable line.
+    void ShowFoundError(const FoundError& error);
 
     // The last lines: the three field texts and the method's result (null
     // when no method ran; only the JSON form shows it).

@@ -23,7 +23,7 @@ constexpr int Failed = 2;
 
 const char* const Usage =
     "usage: zvsondrex-cli [--method IXMLDOM|MSXML6|Validate.dll] [--namespace TEXT] [--schema TEXT]\n"
-    "                     [--keep-fields] [--any-root] [--prepare-only] [--json] XMLFILE\n"
+    "                     [--keep-fields] [--any-root] [--prepare-only] [--all-errors] [--json] XMLFILE\n"
     "       zvsondrex-cli --schemas [--json]\n"
     "\n"
     "Runs one validation request as the window's Validate button would and prints\n"
@@ -36,8 +36,10 @@ const char* const Usage =
     "                   from the XML file (\"Pobierz NameSpace i Schemat XSD z pliku XML\" unchecked)\n"
     "  --any-root       accept any document element (\"inny niż deklaracje\" checked)\n"
     "  --prepare-only   only load the file and fill the fields; run no method\n"
-    "  --json           one JSON object per line: each schema document read, each\n"
-    "                   message, then the fields and result\n"
+    "  --all-errors     first every error of the document, in document order, one per line\n"
+    "                   as it is found (the messages, verdict and exit status stay the same)\n"
+    "  --json           one JSON object per line: each schema document read, each error\n"
+    "                   (with --all-errors), each message, then the fields and result\n"
     "  --schemas        list the schemas at hand without the network (shipped, cached)\n"
     "\n"
     "Exit status: 0 the file is valid (or, with --prepare-only, prepared), 1 it is not\n"
@@ -46,6 +48,7 @@ const char* const Usage =
 struct Options {
     zv::FormState fields;
     bool prepareOnly = false;
+    bool allErrors = false;
     bool json = false;
     bool listSchemas = false;
 };
@@ -111,6 +114,9 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
         } else if (arg == "--prepare-only") {
             if (!noValue()) return false;
             options.prepareOnly = true;
+        } else if (arg == "--all-errors") {
+            if (!noValue()) return false;
+            options.allErrors = true;
         } else if (arg == "--json") {
             if (!noValue()) return false;
             options.json = true;
@@ -142,10 +148,17 @@ int Run(Options& options) {
     zv::ValidationRequest request(options.fields, view, zv::DefaultMethods());
     request.Control.SetSchemaSink(
         [&view](const std::string& address, const std::string& from) { view.SchemaRead(address, from); });
+    if (options.allErrors) {
+        // Printed as they are found, so a file with millions of errors
+        // needs no more memory than one with a few.
+        request.Control.SetCollectErrors(true);
+        request.Control.Errors().SetSink([&view](const zv::FoundError& error) { view.ShowFoundError(error); });
+    }
 
     std::optional<bool> result;
     bool done = false;
     if (options.prepareOnly) {
+        zv::RunControl::Scope scope(&request.Control);
         try {
             done = request.PrepareDocument();
         } catch (const std::exception& error) {

@@ -7,10 +7,13 @@ namespace zv::messages {
 // and where in the document it belongs. The engine's own text is kept for
 // the codes that have no translation.
 struct EngineError {
-    enum class Engine { Libxml2, XercesValidity, XercesParser };
+    // XercesDatatype: what Xerces reports in its exception domain
+    // (XMLUni::fgExceptDomain), the datatype validator's value errors among
+    // them; their codes are XMLExcepts::Codes and collide with the others'.
+    enum class Engine { Libxml2, XercesValidity, XercesParser, XercesDatatype };
     Engine engine = Engine::Libxml2;
     int domain = 0;  // libxml2's xmlErrorDomain; unused for Xerces
-    int code = 0;    // libxml2's xmlParserErrors, or Xerces' XMLValid::Codes / XMLErrs::Codes
+    int code = 0;    // libxml2's xmlParserErrors, or Xerces' XMLValid::Codes / XMLErrs::Codes / XMLExcepts::Codes
     std::string str1, str2, str3, str4;  // the values the engine put into its message, UTF-8
     int int1 = 0;
     std::string message;  // the engine's own text, UTF-8, without a trailing line break

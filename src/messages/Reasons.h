@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "EngineError.h"
 
@@ -10,5 +11,8 @@ namespace zv::messages {
 // path where one applies. An error without a translation keeps the engine's
 // own text (never a blank).
 std::string ReasonFor(const EngineError& error);
+
+// The codes of an engine that have a Polish wording.
+std::vector<int> TranslatedCodes(EngineError::Engine engine);
 
 }  // namespace zv::messages

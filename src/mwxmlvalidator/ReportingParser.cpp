@@ -79,6 +79,7 @@ void ReportingParser::FollowElements() { const_cast<xercesc::XMLScanner&>(getSca
 ReportingParser::~ReportingParser() {
     delete validityTexts_;
     delete parserTexts_;
+    delete exceptTexts_;
 }
 
 std::u16string ReportingParser::TemplateOf(const XMLCh* domain, unsigned int code) {
@@ -87,6 +88,8 @@ std::u16string ReportingParser::TemplateOf(const XMLCh* domain, unsigned int cod
         loader = &validityTexts_;
     else if (xercesc::XMLString::equals(domain, XMLUni::fgXMLErrDomain))
         loader = &parserTexts_;
+    else if (xercesc::XMLString::equals(domain, XMLUni::fgExceptDomain))
+        loader = &exceptTexts_;
     if (loader == nullptr) return {};
     if (*loader == nullptr) *loader = xercesc::XMLPlatformUtils::loadMsgSet(domain);
     if (*loader == nullptr) return {};
@@ -120,9 +123,14 @@ void ReportingParser::error(unsigned int errCode, const XMLCh* msgDomain, xerces
     const bool fatal = errType == xercesc::XMLErrorReporter::ErrType_Fatal;
 
     zv::messages::EngineError engine;
-    engine.engine = xercesc::XMLString::equals(msgDomain, XMLUni::fgValidityDomain)
-                        ? zv::messages::EngineError::Engine::XercesValidity
-                        : zv::messages::EngineError::Engine::XercesParser;
+    // The datatype validators' value errors come in the exception domain,
+    // with codes that collide with the parser's.
+    if (xercesc::XMLString::equals(msgDomain, XMLUni::fgValidityDomain))
+        engine.engine = zv::messages::EngineError::Engine::XercesValidity;
+    else if (xercesc::XMLString::equals(msgDomain, XMLUni::fgExceptDomain))
+        engine.engine = zv::messages::EngineError::Engine::XercesDatatype;
+    else
+        engine.engine = zv::messages::EngineError::Engine::XercesParser;
     engine.code = static_cast<int>(errCode);
     const std::u16string text = errorText != nullptr ? std::u16string(errorText) : std::u16string();
     engine.message = ToUtf8(text.c_str());

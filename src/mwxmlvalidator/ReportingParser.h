@@ -68,6 +68,7 @@ private:
     std::optional<Outcome> first_;
     xercesc::XMLMsgLoader* validityTexts_ = nullptr;
     xercesc::XMLMsgLoader* parserTexts_ = nullptr;
+    xercesc::XMLMsgLoader* exceptTexts_ = nullptr;
 };
 
 }  // namespace mwxv

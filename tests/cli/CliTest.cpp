@@ -127,6 +127,46 @@ TEST(Cli, ExitStatusTellsValidFromInvalidFromFailure) {
     }
 }
 
+// Splits the printed lines into the error lines and the rest.
+void SplitErrorLines(const std::string& out, std::string& errors, std::string& rest, bool& errorsFirst) {
+    std::istringstream lines(out);
+    std::string line;
+    bool restSeen = false;
+    errorsFirst = true;
+    while (std::getline(lines, line)) {
+        if (line.rfind("{\"error\":{\"line\":", 0) == 0) {
+            errors += line + "\n";
+            if (restSeen) errorsFirst = false;
+        } else {
+            rest += line + "\n";
+            restSeen = true;
+        }
+    }
+}
+
+TEST(Cli, AllErrorsComeFirstAndChangeNeitherVerdictNorReport) {
+    const std::string schema = Samples + "/deklaracja.xsd";
+    for (const char* method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
+        for (const std::string& file : {Data + "sample-invalid-nip/document.xml", Data + "malformed/document.xml", Samples + "/deklaracja.xml"}) {
+            SCOPED_TRACE(std::string(method) + " " + file);
+            const std::vector<std::string> args = {"--json", "--method", method, "--keep-fields", "--schema", schema, file};
+            std::vector<std::string> withAll = args;
+            withAll.insert(withAll.begin(), "--all-errors");
+            const Outcome plain = RunCli(args);
+            const Outcome all = RunCli(withAll);
+            std::string errors, rest;
+            bool errorsFirst = false;
+            SplitErrorLines(all.out, errors, rest, errorsFirst);
+            EXPECT_EQ(all.status, plain.status);
+            EXPECT_EQ(rest, plain.out);
+            EXPECT_TRUE(errorsFirst) << all.out;
+            if (plain.status == 0) {
+                EXPECT_EQ(errors, "");
+            }
+        }
+    }
+}
+
 TEST(Cli, WrongCommandLinesShowTheUsageAndExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -135,6 +175,7 @@ TEST(Cli, WrongCommandLinesShowTheUsageAndExitWithTwo) {
         {"--method", "MSXML4", "a.xml"},
         {"--schema"},
         {"--json=yes", "a.xml"},
+        {"--all-errors=yes", "a.xml"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? "(none)" : args.front());
