@@ -91,6 +91,8 @@ TForm_Kartelo::TForm_Kartelo(MethodTable methods, QWidget* parent)
     : QWidget(parent), request_(runFields_, *this, std::move(methods)) {
     static const bool accessibleAsWindow = (QAccessible::installFactory(MainWindowAccessible), true);
     (void)accessibleAsWindow;
+    // A box that reports a document's errors offers all of them.
+    request_.Control.SetCollectErrors(true);
     CreateControls();
     FormCreate();
 }

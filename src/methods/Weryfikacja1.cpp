@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "FileNameRule.h"
+#include "ErrorListText.h"
 #include "Format.h"
 #include "automation/Registry.h"
 #include "xsdvalidator/ErrorCodes.h"
@@ -114,10 +115,10 @@ bool Weryfikacja1(ValidationRequest& form, const automation::Registry& registry)
             const std::string linePos = parseError->Get("LinePos").Text();
             const std::string filePos = parseError->Get("FilePos").Text();
             const std::string srcText = parseError->Get("srcText").Text();
-            view.MessageBox(Format("%s\rLine: %s, LinePos: %s, FilePos: %s\rsrcText:%s",
-                                   {reason, line, linePos, filePos, srcText}),
-                            Format("Błąd budowy pliku \"XML.load(%s);\"", {FileNameOf(fields.JvFilenameEdit_XML)}),
-                            MB_NOICON);
+            view.MessageBoxWithDetails(
+                Format("%s\rLine: %s, LinePos: %s, FilePos: %s\rsrcText:%s", {reason, line, linePos, filePos, srcText}),
+                Format("Błąd budowy pliku \"XML.load(%s);\"", {FileNameOf(fields.JvFilenameEdit_XML)}), MB_NOICON,
+                ErrorListText(form.Control.Errors()));
         }
     } catch (const std::exception& error) {
         view.SetCursor(CR_DEFAULT);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FileNameRule.h"
+#include "ErrorListText.h"
 #include "Format.h"
 #include "xsdvalidator/ErrorCodes.h"
 
@@ -94,7 +95,8 @@ bool Weryfikacja2(ValidationRequest& form, XsdServices& services) {
                                            {outcome.reason, std::int64_t{outcome.line}, std::int64_t{outcome.linepos},
                                             std::int64_t{outcome.filepos}, outcome.srcText});
         const std::string caption = "Błąd budowy - ErrorCode: " + std::to_string(outcome.errorCode);
-        view.MessageBox("Wg " + form.Fields.fn_ShematXSD + "\r\n\r\n" + details, caption, MB_NOICON);
+        view.MessageBoxWithDetails("Wg " + form.Fields.fn_ShematXSD + "\r\n\r\n" + details, caption, MB_NOICON,
+                                   ErrorListText(form.Control.Errors()));
     }
 
     // Release the schemas before the document that holds them.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "FileNameRule.h"
+#include "ErrorListText.h"
 #include "Format.h"
 #include "autostring/AutoString.hpp"
 
@@ -142,7 +143,7 @@ bool Weryfikacja3(ValidationRequest& form, ValidateFilePathFunction validate) {
             owned.FreeTexts();
             const std::string caption = "Błąd budowy - ErrorCode: " + std::to_string(record.StatusCode);
             const std::string text = "Wg " + form.Fields.fn_ShematXSD + "\r\n\r\n" + details;
-            form.View.MessageBox(text, caption, MB_NOICON);
+            form.View.MessageBoxWithDetails(text, caption, MB_NOICON, ErrorListText(form.Control.Errors()));
         }
     } catch (const std::exception& error) {
         form.View.ShowMessage(error.what());

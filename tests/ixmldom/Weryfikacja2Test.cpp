@@ -80,13 +80,15 @@ protected:
         fields.xsd_2 = true;
     }
 
-    std::optional<bool> Run(const std::string& xml, const std::string& schema, const std::string& ns = "") {
+    std::optional<bool> Run(const std::string& xml, const std::string& schema, const std::string& ns = "",
+                            bool collectErrors = false) {
         fields.JvFilenameEdit_XML = xml;
         fields.fn_ShematXSD = schema;
         fields.ed_NameSpace = ns;
         MethodTable methods;
         methods.Weryfikacja2 = [this](ValidationRequest& form) { return Weryfikacja2(form, services); };
         ValidationRequest request(fields, *recorder, methods);
+        request.Control.SetCollectErrors(collectErrors);
         return request.RunSelectedMethod();
     }
 
@@ -119,6 +121,29 @@ TEST_F(Weryfikacja2Test, AnInvalidDocumentIsReportedWithItsNegativeCodeAndPlace)
                   "srcText:   <Naglowek><KodFormularza>PIT-99</KodFormularza><Rok>2026</Rok></Naglowek>" +
                   kIdle});
     EXPECT_EQ(view().Cursors(), (std::vector<int>{CR_HOURGLASS, CR_DEFAULT}));
+}
+
+// The window asks for every error: the report keeps its text and offers the
+// whole list, in document order, as its details; without the list the box
+// is a plain one.
+TEST_F(Weryfikacja2Test, TheReportOffersEveryErrorAsItsDetailsWhenAsked) {
+    const std::string schema = test::LocalDeklaracjaSchema();
+    EXPECT_EQ(Run(XsdData("several-errors.xml"), schema, "", true), false);
+    const std::vector<test::ViewCall> shown = view().Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.rfind("Wg " + schema + "\r\n\r\n", 0), 0u) << shown[0].text;
+    const std::string& details = shown[0].details;
+    const std::size_t second = details.find("'1,50'");
+    const std::size_t fourth = details.find("'2,00'");
+    EXPECT_NE(second, std::string::npos) << details;
+    EXPECT_NE(fourth, std::string::npos) << details;
+    EXPECT_LT(second, fourth) << details;
+    EXPECT_NE(details.find("p:Pozycja"), std::string::npos) << details;
+
+    recorder = std::make_unique<test::RecordingView>(fields);
+    EXPECT_EQ(Run(XsdData("several-errors.xml"), schema), false);
+    ASSERT_EQ(view().Messages().size(), 1u);
+    EXPECT_EQ(view().Messages()[0].details, "");
 }
 
 TEST_F(Weryfikacja2Test, AnEmptyNamespaceIsPassedAsTheEmptyNamespace) {
