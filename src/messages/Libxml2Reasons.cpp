@@ -1113,6 +1113,10 @@ std::string Parser(const EngineError& e) {
         return NotUtf8(e);
     if (e.code == XML_ERR_NAME_REQUIRED && Contains(e.message, "EntityRef"))
         return "znak & musi być zapisany jako &amp; (po & nie ma nazwy encji)";
+    if (e.code == XML_ERR_SPACE_REQUIRED && Contains(e.message, "attributes construct error"))
+        return "po wartości atrybutu musi być spacja i następny atrybut albo koniec znacznika (> lub />)";
+    if (e.code == XML_ERR_NAME_REQUIRED && Contains(e.message, "StartTag"))
+        return "po znaku < nie ma poprawnej nazwy elementu (znak < w tekście zapisuje się jako &lt;)";
     if (e.code == XML_ERR_INVALID_CHAR && e.int1 > 0) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(e.int1));

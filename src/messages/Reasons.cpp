@@ -6,6 +6,9 @@
 namespace zv::messages {
 
 std::string ReasonFor(const EngineError& error) {
+    // No engine code: a text of the program's own, kept as it is written.
+    if (error.code == 0 && !error.message.empty())
+        return error.path.empty() ? error.message : error.path + ": " + error.message;
     const std::string reason = error.engine == EngineError::Engine::Libxml2 ? detail::Libxml2Reason(error)
                                                                            : detail::XercesReason(error);
     if (!reason.empty()) return reason;

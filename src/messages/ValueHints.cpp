@@ -87,7 +87,9 @@ std::string ContentModelInWords(const std::string& model) {
         if (one.empty()) return;
         const char last = one.back();
         if (last == '?') one = one.substr(0, one.size() - 1) + " (opcjonalny)";
-        else if (last == '*') one = one.substr(0, one.size() - 1) + " (dowolnie wiele)";
+        // Xerces writes "*" for any run that may be absent, a bounded one
+        // (maxOccurs="100") too: say that it may repeat, not how often.
+        else if (last == '*') one = one.substr(0, one.size() - 1) + " (opcjonalny, może się powtarzać)";
         else if (last == '+') one = one.substr(0, one.size() - 1) + " (co najmniej jeden)";
         items.push_back(one);
     };

@@ -15,7 +15,7 @@ std::string ValueHint(const std::string& value, const std::string& pattern = "")
 std::string PatternInWords(const std::string& pattern);
 
 // A content model as Xerces writes it, "(a,b?,c*)", as a short list:
-// "a, b (opcjonalny), c (dowolnie wiele)", ten items at most.
+// "a, b (opcjonalny), c (opcjonalny, może się powtarzać)", ten items at most.
 std::string ContentModelInWords(const std::string& model);
 
 }  // namespace zv::messages::hints

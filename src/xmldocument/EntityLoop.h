@@ -22,6 +22,12 @@ inline const char* EntityBlowUpReason() {
            "to nie jest pętla odwołań, ale dokumentu nie można bezpiecznie wczytać.";
 }
 
+// The reason shown for entities that really refer to each other in a loop.
+inline const char* EntityLoopReason() {
+    return "Encje odwołują się do siebie w pętli (encja wprost albo przez inne encje odwołuje się do samej siebie), "
+           "więc dokumentu nie można wczytać.";
+}
+
 // True when the internal general entities declared in the document's DTD
 // refer to each other in a cycle.
 inline bool DeclaredEntitiesLoop(xmlDocPtr doc) {

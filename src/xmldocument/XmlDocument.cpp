@@ -112,9 +112,10 @@ void Record(Reader& reader, const xmlError* error) {
     engine.str3 = error->str3 != nullptr ? error->str3 : "";
     engine.int1 = error->int1;
     engine.message = WithoutTrailingBlanks(error->message);
-    if (error->code == XML_ERR_ENTITY_LOOP && !DeclaredEntitiesLoop(reader.context != nullptr ? reader.context->myDoc : nullptr)) {
+    if (error->code == XML_ERR_ENTITY_LOOP) {
+        const bool loop = DeclaredEntitiesLoop(reader.context != nullptr ? reader.context->myDoc : nullptr);
         engine = messages::EngineError{};
-        engine.message = EntityBlowUpReason();
+        engine.message = loop ? EntityLoopReason() : EntityBlowUpReason();
     }
     recorded.reason = messages::ReasonFor(engine);
     recorded.line = error->line;

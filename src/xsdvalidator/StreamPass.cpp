@@ -551,10 +551,12 @@ struct Pass {
                 engine.element = ElementName(frames[depth - 1]);
                 engine.path = CurrentPath();
             }
-        } else if (error.code == XML_ERR_ENTITY_LOOP && !xml::DeclaredEntitiesLoop(parser->myDoc)) {
+        } else if (error.code == XML_ERR_ENTITY_LOOP) {
+            // libxml2 gives one code to a real loop and to a blow-up; say which.
+            const bool loop = xml::DeclaredEntitiesLoop(parser->myDoc);
             engine = messages::EngineError{};
-            engine.message = xml::EntityBlowUpReason();
-            ourCode = code::EntityLimit;
+            engine.message = loop ? xml::EntityLoopReason() : xml::EntityBlowUpReason();
+            if (!loop) ourCode = code::EntityLimit;
         }
         Add(error.domain, error.code, ourCode, std::move(engine), error.file != nullptr ? error.file : "");
     }

@@ -79,8 +79,8 @@ TEST(Cli, FailedPreparationPrintsItsMessagesExactly) {
     const Outcome json = RunCli({"--prepare-only", "--json", "--keep-fields", "--namespace", "urn:a\"b\\c", file});
     EXPECT_EQ(json.status, 1);  // a document that is not well-formed is not valid
     EXPECT_EQ(json.out,
-              "{\"message\":\"plain\",\"caption\":\"zvSondrex\",\"text\":\"Błąd wczytania pliku XML:\\rOpening and ending "
-              "tag mismatch: Naglowek line 3 and Naglowk\\r\\nLine: 3\\r\\n  <Naglowek></Naglowk>\"}\n"
+              "{\"message\":\"plain\",\"caption\":\"zvSondrex\",\"text\":\"Błąd wczytania pliku XML:\\rZnacznik zamykający "
+              "</Naglowk> nie pasuje do otwierającego <Naglowek> z wiersza 3\\r\\nLine: 3\\r\\n  <Naglowek></Naglowk>\"}\n"
               "{\"fields\":{\"JvFilenameEdit_XML\":\"" + file + "\",\"ed_NameSpace\":\"urn:a\\\"b\\\\c\",\"fn_ShematXSD\":\"\"},"
               "\"result\":null}\n");
 
@@ -127,19 +127,24 @@ TEST(Cli, ExitStatusTellsValidFromInvalidFromFailure) {
     }
 }
 
-// Splits the printed lines into the error lines and the rest.
+// Splits the printed lines into the error lines and the rest. The errors
+// come first of what the run reports: in one block, before its message box
+// and its fields; only what is printed before the run (where each schema
+// came from, the preparation's own message) may stand ahead of them.
 void SplitErrorLines(const std::string& out, std::string& errors, std::string& rest, bool& errorsFirst) {
     std::istringstream lines(out);
     std::string line;
-    bool restSeen = false;
+    bool blockSeen = false, blockEnded = false, reportSeen = false;
     errorsFirst = true;
     while (std::getline(lines, line)) {
         if (line.rfind("{\"error\":{\"line\":", 0) == 0) {
             errors += line + "\n";
-            if (restSeen) errorsFirst = false;
+            if (blockEnded || reportSeen) errorsFirst = false;
+            blockSeen = true;
         } else {
             rest += line + "\n";
-            restSeen = true;
+            blockEnded = blockSeen;
+            if (line.rfind("{\"message\":\"box\"", 0) == 0 || line.rfind("{\"fields\":", 0) == 0) reportSeen = true;
         }
     }
 }

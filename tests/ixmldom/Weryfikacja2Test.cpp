@@ -115,9 +115,8 @@ TEST_F(Weryfikacja2Test, AnInvalidDocumentIsReportedWithItsNegativeCodeAndPlace)
     EXPECT_EQ(view().MessageLines(),
               std::vector<std::string>{
                   "box[Błąd budowy - ErrorCode: -1072895998]{0}: Wg " + schema +
-                  "\\r\\n\\r\\n/Deklaracja/Naglowek/KodFormularza: Element '{http://zv.example/wzor/2026/01/01/1/}KodFormularza': "
-                  "[facet 'enumeration'] The value "
-                  "'PIT-99' is not an element of the set {'PIT-11', 'VAT-7'}.\\rLine: 3, LinePos: 50, FilePos: 146\\r"
+                  "\\r\\n\\r\\n/Deklaracja/Naglowek/KodFormularza: wartość 'PIT-99' jest niedozwolona; "
+                  "dozwolona jest jedna z wartości: PIT-11, VAT-7\\rLine: 3, LinePos: 50, FilePos: 146\\r"
                   "srcText:   <Naglowek><KodFormularza>PIT-99</KodFormularza><Rok>2026</Rok></Naglowek>" +
                   kIdle});
     EXPECT_EQ(view().Cursors(), (std::vector<int>{CR_HOURGLASS, CR_DEFAULT}));

@@ -189,6 +189,10 @@ std::vector<Case> Cases() {
          Libxml2(201, "Namespace prefix x on R is not defined", "x", "R"),
          "Przedrostek przestrzeni nazw x (w nazwie x:R) nie jest zadeklarowany; brakuje atrybutu xmlns:x=\"...\""},
         {"UnescapedAmpersand", Libxml2(68, "xmlParseEntityRef: no name"), "Znak & musi być zapisany jako &amp; (po & nie ma nazwy encji)"},
+        {"StrayLessThanSign", Libxml2(68, "StartTag: invalid element name"),
+         "Po znaku < nie ma poprawnej nazwy elementu (znak < w tekście zapisuje się jako &lt;)"},
+        {"TagNotClosedAfterAnAttribute", Libxml2(65, "attributes construct error"),
+         "Po wartości atrybutu musi być spacja i następny atrybut albo koniec znacznika (> lub />)"},
         {"UnknownEntity", Libxml2(26, "Entity 'nbsp' not defined", "nbsp"),
          "Nieznana encja &nbsp; (w XML są tylko &amp; &lt; &gt; &quot; &apos; i odwołania &#...;)"},
         {"Cp1250BytesDeclaredUtf8",
@@ -265,7 +269,7 @@ std::vector<Case> Cases() {
         {"XercesMissingElementListsTheOrder",
          Xerces(Engine::XercesValidity, 21, {"(P_1,P_2A,P_3A?,(P_4|P_5)*,P_6,P_7,P_8,P_9,P_10,P_11,P_12,P_13+)"}, "Faktura", "/tns:JPK/tns:Faktura[2]"),
          "/tns:JPK/tns:Faktura[2]: brakuje wymaganego elementu podrzędnego; kolejność według schematu: P_1, P_2A, P_3A (opcjonalny), "
-         "(P_4|P_5) (dowolnie wiele), P_6, P_7, P_8, P_9, P_10, P_11, ... (jeszcze 2)"},
+         "(P_4|P_5) (opcjonalny, może się powtarzać), P_6, P_7, P_8, P_9, P_10, P_11, ... (jeszcze 2)"},
         {"XercesMissingAttribute", Xerces(Engine::XercesValidity, 6, {"nr"}, "tns:Wiersz", "/tns:JPK/tns:Wiersz[4]"),
          "/tns:JPK/tns:Wiersz[4]: brakuje wymaganego atrybutu 'nr'"},
         {"XercesUnknownPrefix", Xerces(Engine::XercesParser, 248, {"x"}),
@@ -362,6 +366,17 @@ TEST(Reasons, UntranslatedErrorKeepsTheEngineTextWithWrittenNames) {
     EngineError bare;
     bare.code = 9999;
     EXPECT_EQ(ReasonFor(bare), "błąd o kodzie 9999");
+}
+
+// A reason the program words itself (no engine code) is shown as written,
+// its full stop included, with the path in front where one applies.
+TEST(Reasons, TheProgramsOwnTextIsKeptAsWritten) {
+    EngineError own;
+    own.message = "Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów.";
+    EXPECT_EQ(ReasonFor(own), "Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów.");
+    own.element = "tns:K_19";
+    own.path = "/tns:R/tns:K_19";
+    EXPECT_EQ(ReasonFor(own), "/tns:R/tns:K_19: Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów.");
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"facetInIncludedType", kData + "invalid-quantity-three-decimals.xml", kData + "order.xsd", MWXV_INVALID, 5,
              62, "2.505", FileUri("invalid-quantity-three-decimals.xml")},
         Case{"identityConstraint", kData + "invalid-duplicate-lp.xml", kData + "order.xsd", MWXV_INVALID, 5, 19,
-             "duplicate", ""},
+             "/Zamowienie/Pozycja[2]: w elemencie 'Zamowienie' wartość powtarza się, a musi być niepowtarzalna (unique)", ""},
         Case{"rootInOtherNamespace", kData + "wrong-namespace.xml", kData + "order.xsd", MWXV_INVALID, 2, 48,
              "Zamowienie", ""},
         Case{"malformed", kData + "malformed-missing-end-tag.xml", kData + "order.xsd", MWXV_NOT_WELL_FORMED, 5, 3,
@@ -388,7 +388,8 @@ TEST(Library, LongRunsOfChildrenKeepEveryContentModelFault) {
     } const cases[] = {
         {"valid", {{"Head", 1}, {"Row", 200}, {"Limited", 100}, {"Many", 150}, {"A", 1}, {"B", 80}, {"A", 1}, {"Tail", 1}},
          MWXV_VALID, 0, ""},
-        {"missingTail", {{"Head", 1}, {"Row", 200}, {"Many", 150}, {"A", 1}, {"B", 80}}, MWXV_INVALID, 435, "missing"},
+        {"missingTail", {{"Head", 1}, {"Row", 200}, {"Many", 150}, {"A", 1}, {"B", 80}}, MWXV_INVALID, 435,
+         "/Rows: brakuje wymaganego elementu podrzędnego; kolejność według schematu: Head, Row"},
         {"boundedRunTooLong", {{"Head", 1}, {"Row", 200}, {"Limited", 101}, {"Many", 150}, {"A", 1}, {"Tail", 1}},
          MWXV_INVALID, 457, "'Limited'"},
         {"runBelowItsMinimum", {{"Head", 1}, {"Row", 200}, {"Many", 99}, {"A", 1}, {"Tail", 1}}, MWXV_INVALID, 305,

@@ -185,31 +185,33 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
         " <!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">\n <!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">\n]>\n";
     const std::vector<FailureCase> cases = {
         {"tag mismatch", "<?xml version=\"1.0\"?>\r\n<JPK>\r\n  <Naglowek>x</Nag>\r\n</JPK>\r\n",
-         "Opening and ending tag mismatch: Naglowek line 3 and Nag\r\nLine: 3\r\n  <Naglowek>x</Nag>"},
+         "Znacznik zamykający </Nag> nie pasuje do otwierającego <Naglowek> z wiersza 3\r\nLine: 3\r\n  <Naglowek>x</Nag>"},
         {"lines ended by carriage returns alone", "<?xml version=\"1.0\"?>\r<JPK>\r  <Naglowek>x</Nag>\r</JPK>\r",
-         "Opening and ending tag mismatch: Naglowek line 1 and Nag\r\nLine: 3\r\n  <Naglowek>x</Nag>"},
+         "Znacznik zamykający </Nag> nie pasuje do otwierającego <Naglowek> z wiersza 1\r\nLine: 3\r\n  <Naglowek>x</Nag>"},
         {"utf-8 byte order mark", "\xEF\xBB\xBF<JPK><a></b></JPK>\n",
-         "Opening and ending tag mismatch: a line 1 and b\r\nLine: 1\r\n<JPK><a></b></JPK>"},
+         "Znacznik zamykający </b> nie pasuje do otwierającego <a> z wiersza 1\r\nLine: 1\r\n<JPK><a></b></JPK>"},
         {"source line cut at 40 characters, not bytes",
          "<JPK>\n<Podmiot Nazwa=\"Zak\xC5\x82\xC4\x85""d \xC5\xBB\xC3\xB3\xC5\x82""ty Sp\xC3\xB3\xC5\x82ka z o.o.\"<x/></JPK>\n",
-         "attributes construct error\r\nLine: 2\r\n<Podmiot Nazwa=\"Zak\xC5\x82\xC4\x85""d \xC5\xBB\xC3\xB3\xC5\x82"
+         "Po wartości atrybutu musi być spacja i następny atrybut albo koniec znacznika (> lub />)\r\nLine: 2\r\n<Podmiot Nazwa=\"Zak\xC5\x82\xC4\x85""d \xC5\xBB\xC3\xB3\xC5\x82"
          "ty Sp\xC3\xB3\xC5\x82ka z o."},
         {"windows-1250 source line shown in UTF-8",
          "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<JPK>\n<Nazwa>\xA3\xF3""d\x9F</Nazwa><</JPK>\n",
-         "StartTag: invalid element name\r\nLine: 3\r\n<Nazwa>\xC5\x81\xC3\xB3""d\xC5\xBA</Nazwa><</JPK>"},
+         "Po znaku < nie ma poprawnej nazwy elementu (znak < w tekście zapisuje się jako &lt;)\r\nLine: 3\r\n<Nazwa>\xC5\x81\xC3\xB3""d\xC5\xBA</Nazwa><</JPK>"},
         {"bytes the declared encoding cannot decode",
          "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<JPK>\n<a>ok</a>\n<b>\x98</b>\n</JPK>\n",
          "input conversion failed due to input error, bytes 0x98 0x3C 0x2F 0x62\r\nLine: 4\r\n<b>"},
         {"utf-16 source line without its byte order mark", Utf16Le("<JPK><Nazwa>\xC5\x81\xC3\xB3""d\xC5\xBA</Nazw></JPK>"),
-         "Opening and ending tag mismatch: Nazwa line 1 and Nazw\r\nLine: 1\r\n<JPK><Nazwa>\xC5\x81\xC3\xB3""d\xC5\xBA</Nazw></JPK>"},
+         "Znacznik zamykający </Nazw> nie pasuje do otwierającego <Nazwa> z wiersza 1\r\nLine: 1\r\n<JPK><Nazwa>\xC5\x81\xC3\xB3""d\xC5\xBA</Nazw></JPK>"},
         {"not UTF-8 as declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JPK a=\"\xB9\"/>\n",
-         "Input is not proper UTF-8, indicate encoding !\nBytes: 0xB9 0x22 0x2F 0x3E\r\nLine: 2\r\n<JPK a=\"\xEF\xBF\xBD\"/>"},
+         "Tekst nie jest poprawnie zapisany w UTF-8 (bajty 0xB9 0x22 0x2F 0x3E); plik zapisano chyba w Windows-1250: "
+         "zapisz go jako UTF-8 albo wpisz w deklaracji encoding=\"windows-1250\"\r\nLine: 2\r\n<JPK a=\"\xEF\xBF\xBD\"/>"},
         {"undeclared prefix", "<JPK xmlns=\"urn:a\">\n<x:b/></JPK>",
-         "Namespace prefix x on b is not defined\r\nLine: 2\r\n<x:b/></JPK>"},
-        {"empty file", "", "Document is empty\r\nLine: 1\r\n"},
+         "Przedrostek przestrzeni nazw x (w nazwie x:b) nie jest zadeklarowany; brakuje atrybutu xmlns:x=\"...\"\r\nLine: 2\r\n<x:b/></JPK>"},
+        {"empty file", "", "Dokument jest pusty\r\nLine: 1\r\n"},
         {"cut off inside the document element", "<?xml version=\"1.0\"?>\n<JPK>\n<a/>\n",
-         "Premature end of data in tag JPK\r\nLine: 3\r\n<a/>"},
-        {"second document element", "<JPK/>\n<JPK/>", "Extra content at the end of the document\r\nLine: 2\r\n<JPK/>"},
+         "Dokument urywa się przed zamknięciem elementu <JPK>\r\nLine: 3\r\n<a/>"},
+        {"second document element", "<JPK/>\n<JPK/>", "Dokument kończy się nieprawidłowo: po elemencie głównym jest dodatkowa treść albo brakuje elementu głównego"
+         "\r\nLine: 2\r\n<JPK/>"},
         // A blow-up is no loop: it says what it is.
         {"entity expansion bomb in content", laughs + "<JPK>&i;</JPK>\n",
          std::string(EntityBlowUpReason()) + "\r\nLine: 13\r\n<JPK>&i;</JPK>"},
@@ -220,7 +222,7 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
          std::string(EntityBlowUpReason()) + "\r\nLine: 3\r\n" + Repeated("&e;", 13) + "&"},
         {"entities referring to each other in a loop",
          "<!DOCTYPE JPK [<!ENTITY a \"x&b;\"><!ENTITY b \"y&a;\">]>\n<JPK>&a;</JPK>\n",
-         "Detected an entity reference loop\r\nLine: 2\r\n<JPK>&a;</JPK>"},
+         std::string(EntityLoopReason()) + "\r\nLine: 2\r\n<JPK>&a;</JPK>"},
         {"nesting deeper than 2048 elements", Repeated("<a>", 2049) + Repeated("</a>", 2049),
          "Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów.\r\nLine: 1\r\n" + Repeated("<a>", 13) + "<"},
     };
@@ -276,9 +278,9 @@ TEST_F(XmlDocumentTest, MalformationFarIntoALargeFileIsFoundWithItsLine) {
 
     Document document;
     EXPECT_EQ(test::Escaped(LoadError(document, Write("lines.xml", multiLine))),
-              test::Escaped("Opening and ending tag mismatch: Wiersz line 40003 and K\r\nLine: 40003\r\n  <Wiersz></K></Wiersz>"));
+              test::Escaped("Znacznik zamykający </K> nie pasuje do otwierającego <Wiersz> z wiersza 40003\r\nLine: 40003\r\n  <Wiersz></K></Wiersz>"));
     EXPECT_EQ(test::Escaped(LoadError(document, Write("one-line.xml", oneLine))),
-              test::Escaped("Opening and ending tag mismatch: Wiersz line 1 and K\r\nLine: 1\r\n"
+              test::Escaped("Znacznik zamykający </K> nie pasuje do otwierającego <Wiersz> z wiersza 1\r\nLine: 1\r\n"
                             "<?xml version=\"1.0\"?><JPK><Wiersz><K>0</"));
     EXPECT_EQ(LoadError(document, Write("valid.xml", lines + "</JPK>\n")), "");
     EXPECT_EQ(document.DocumentElement()->localName, "JPK");

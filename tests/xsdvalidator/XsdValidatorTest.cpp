@@ -51,35 +51,35 @@ struct DocumentCase {
 // at the ">" of a start tag, or just after the end tag whose content is at fault.
 const DocumentCase kDocumentCases[] = {
     {"Valid", "valid.xml", code::Ok, 0, 0, 0, "", ""},
-    {"WrongEnumeration", "wrong-enumeration.xml", code::SchemaInvalid, 3, 50, 146, "[facet 'enumeration'] The value 'PIT-99'",
+    {"WrongEnumeration", "wrong-enumeration.xml", code::SchemaInvalid, 3, 50, 146, "/Deklaracja/Naglowek/KodFormularza: wartość 'PIT-99' jest niedozwolona; dozwolona jest jedna z wartości: PIT-11, VAT-7",
      "  <Naglowek><KodFormularza>PIT-99</KodFormularza><Rok>2026</Rok></Naglowek>"},
-    {"MissingElement", "missing-element.xml", code::SchemaInvalid, 3, 61, 157, "Missing child element(s). Expected is ( {" ,
+    {"MissingElement", "missing-element.xml", code::SchemaInvalid, 3, 61, 157, "/Deklaracja/Naglowek: brakuje wymaganego elementu podrzędnego; oczekiwano: Rok",
      "  <Naglowek><KodFormularza>PIT-11</KodFormularza></Naglowek>"},
-    {"PatternViolation", "pattern-violation.xml", code::SchemaInvalid, 4, 36, 208, "[facet 'pattern'] The value '526-104-08-28'",
+    {"PatternViolation", "pattern-violation.xml", code::SchemaInvalid, 4, 36, 208, "/Deklaracja/Podmiot/NIP: wartość '526-104-08-28' nie pasuje do wzorca ",
      "  <Podmiot><NIP>526-104-08-28</NIP><Nazwa>Spółka Żółć sp. z o.o.</Nazwa></Podmiot>"},
-    {"ElementOutOfOrder", "out-of-order.xml", code::SchemaInvalid, 3, 11, 107, "}Podmiot': This element is not expected",
+    {"ElementOutOfOrder", "out-of-order.xml", code::SchemaInvalid, 3, 11, 107, "/Deklaracja/Podmiot: element Podmiot nie może wystąpić w tym miejscu; oczekiwano tu: Naglowek",
      "  <Podmiot><NIP>5261040828</NIP><Nazwa>Spółka Żółć sp. z o.o.</Nazwa></Podmiot>"},
     // xs:unique is enforced while streaming.
-    {"DuplicateUniqueKey", "duplicate-key.xml", code::SchemaInvalid, 6, 34, 328, "Duplicate key-sequence ['1']",
+    {"DuplicateUniqueKey", "duplicate-key.xml", code::SchemaInvalid, 6, 34, 328, "/Deklaracja/Pozycja[2]: wartość ['1'] powtarza się, a musi być niepowtarzalna (ograniczenie unique JedenNumerPozycji)",
      "  <Pozycja Nr=\"1\">99.99</Pozycja>"},
     // The column counts characters ("Żółć" before it), the offset bytes.
-    {"Malformed", "malformed.xml", code::NotWellFormed, 4, 79, 257, "Opening and ending tag mismatch: Podmiot line 4 and Podmot",
+    {"Malformed", "malformed.xml", code::NotWellFormed, 4, 79, 257, "Znacznik zamykający </Podmot> nie pasuje do otwierającego <Podmiot> z wiersza 4",
      "  <Podmiot><NIP>5261040828</NIP><Nazwa>Spółka Żółć sp. z o.o.</Nazwa></Podmot>"},
     // A single-byte encoding and "\r\n" line ends: columns in characters,
     // the source line given back in UTF-8.
-    {"Windows1250", "windows-1250.xml", code::SchemaInvalid, 4, 22, 237, "The value '5261O40828'",
+    {"Windows1250", "windows-1250.xml", code::SchemaInvalid, 4, 22, 237, "/Deklaracja/Podmiot/NIP: wartość '5261O40828' nie pasuje do wzorca ",
      "<NIP>5261O40828</NIP><Nazwa>Zakład Żółć</Nazwa></Podmiot><Pozycja Nr=\"1\">1.00</Pozycja></Deklaracja>"},
     // Lines ended by carriage returns alone count as lines.
-    {"CarriageReturnLineEnds", "wrong-enumeration-cr.xml", code::SchemaInvalid, 3, 50, 146, "[facet 'enumeration']",
+    {"CarriageReturnLineEnds", "wrong-enumeration-cr.xml", code::SchemaInvalid, 3, 50, 146, "/Deklaracja/Naglowek/KodFormularza: wartość 'PIT-99' jest niedozwolona",
      "  <Naglowek><KodFormularza>PIT-99</KodFormularza><Rok>2026</Rok></Naglowek>"},
     // UTF-16: the offset counts bytes of the file (byte order mark included),
     // the column characters, and the source line comes back as UTF-8.
-    {"Utf16", "wrong-enumeration-utf16.xml", code::SchemaInvalid, 3, 50, 2 + 2 * 147, "[facet 'enumeration']",
+    {"Utf16", "wrong-enumeration-utf16.xml", code::SchemaInvalid, 3, 50, 2 + 2 * 147, "/Deklaracja/Naglowek/KodFormularza: wartość 'PIT-99' jest niedozwolona",
      "  <Naglowek><KodFormularza>PIT-99</KodFormularza><Rok>2026</Rok></Naglowek>"},
     // Entities that expand to too much text are said to be so, not a loop;
     // a real loop is called one.
     {"EntityExpansionIsBounded", "entity-expansion.xml", code::EntityLimit, -1, -1, -1, "encji", nullptr},
-    {"EntityLoop", "entity-loop.xml", code::EntityLimit, -1, -1, -1, "entity reference loop", nullptr},
+    {"EntityLoop", "entity-loop.xml", code::EntityLimit, -1, -1, -1, "Encje odwołują się do siebie w pętli", nullptr},
 };
 
 class DocumentValidation : public ::testing::TestWithParam<DocumentCase> {
@@ -360,7 +360,7 @@ TEST(DocumentValidate, SchemaHintsAreReadOnlyWithResolveExternals) {
     };
     const Case cases[] = {
         {"hint ignored", "schema-hint.xml", false, code::NoSchemaForNamespace, "no schema"},
-        {"hint used", "schema-hint.xml", true, code::SchemaInvalid, "'14.12.2026' is not a valid value"},
+        {"hint used", "schema-hint.xml", true, code::SchemaInvalid, "/Wniosek/Data: wartość '14.12.2026' nie pasuje do typu xs:date"},
         {"hint unreadable", "schema-hint-missing.xml", true, code::FileNotFound, "nie-ma-takiego.xsd"},
     };
     for (const Case& c : cases) {
