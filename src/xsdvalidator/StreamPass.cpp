@@ -402,7 +402,9 @@ std::string WithoutTrailingBreaks(const char* message) {
     return text;
 }
 
-std::string NamespaceText(const std::string& uri) { return uri.empty() ? "(no namespace)" : "'" + uri + "'"; }
+std::string NamespaceText(const std::string& uri) {
+    return uri.empty() ? "(bez przestrzeni nazw)" : "'" + uri + "'";
+}
 
 // One open element: its name as written and its place among its siblings of
 // that name. Names are libxml2's dictionary strings, alive for the whole parse.
@@ -584,8 +586,8 @@ struct Pass {
             // Clearer than the validator's "no matching global declaration".
             messages::EngineError engine;
             engine.domain = XML_FROM_SCHEMASV;
-            engine.message = "The schema cache holds no schema for the namespace " + NamespaceText(rootNamespace) +
-                             " of the document element '" + ElementName(frames[0]) + "'";
+            engine.message = "Brak schematu dla przestrzeni nazw " + NamespaceText(rootNamespace) +
+                             " elementu głównego '" + ElementName(frames[0]) + "'";
             Add(XML_FROM_SCHEMASV, 0, code::NoSchemaForNamespace, std::move(engine), "");
         }
     }
@@ -774,7 +776,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         const int err = errno;
         result.error.errorCode = code::FileNotFound;
         result.error.reason = err == files::kNotARegularFile ? files::NotARegularFileText(filePath, path)
-                                                             : "Cannot open the file '" + path + "': " + std::strerror(err);
+                                                             : "Nie można otworzyć pliku '" + path + "': " + std::strerror(err);
         result.wellFormedKnown = true;
         return result;
     }
@@ -829,7 +831,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         }
         if (!plug) {
             result.error.errorCode = code::Internal;
-            result.error.reason = "The schema validation could not start";
+            result.error.reason = "Nie udało się uruchomić sprawdzania ze schematem";
             return result;
         }
     }
@@ -845,16 +847,16 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     if (readFailed && !e.set) {
         e.set = true;
         e.domain = XML_FROM_IO;
-        e.reason = "Reading the file failed";
+        e.reason = "Nie udało się odczytać pliku";
     }
     if (!e.set && !pass.stopped && (status != 0 || parser->wellFormed == 0)) {
         e.set = true;
-        e.reason = "The document is not well-formed";
+        e.reason = "Dokument nie jest poprawnym dokumentem XML";
     }
     if (!e.set && options.requireSchema && !pass.rootSeen) {
         e.set = true;
         e.code = XML_ERR_DOCUMENT_EMPTY;
-        e.reason = "The document has no document element";
+        e.reason = "Dokument nie ma elementu głównego";
     }
 
     const bool syntaxError = e.set && e.domain != XML_FROM_SCHEMASV && e.ourCode != code::NoSchemaForNamespace;

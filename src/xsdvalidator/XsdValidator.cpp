@@ -13,6 +13,7 @@
 #include "LibxmlSetup.h"
 #include "StreamPass.h"
 #include "files/Utf8File.h"
+#include "messages/Reasons.h"
 #include "runcontrol/RunControl.h"
 #include "schemastore/SchemaStore.h"
 
@@ -40,14 +41,24 @@ using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
 // A value echoed into a message: a very long one (a path, an address) is cut, saying so.
 std::string Quoted(const std::string& text) { return "'" + schemastore::Shortened(text) + "'"; }
 
-std::string NamespaceText(const std::string& uri) { return uri.empty() ? "no target namespace" : "the target namespace " + Quoted(uri); }
+std::string NamespaceText(const std::string& uri) {
+    return uri.empty() ? "brak docelowej przestrzeni nazw" : "docelową przestrzeń nazw " + Quoted(uri);
+}
 
 std::string WithPlace(const ErrorCollector::Entry& e) {
-    std::string text = e.message;
+    messages::EngineError engine;
+    engine.domain = e.domain;
+    engine.code = e.code;
+    engine.str1 = e.str1;
+    engine.str2 = e.str2;
+    engine.str3 = e.str3;
+    engine.int1 = e.int1;
+    engine.message = e.message;
+    std::string text = messages::ReasonFor(engine);
     if (e.line > 0) {
         text += " (";
         if (!e.file.empty()) text += e.file + ", ";
-        text += "line " + std::to_string(e.line) + ")";
+        text += "wiersz " + std::to_string(e.line) + ")";
     }
     return text;
 }
@@ -159,12 +170,12 @@ DocPtr ReadSchemaDocument(const std::string& namespaceUri, const std::string& lo
         // A file that does not start as a schema is refused before it is read.
         const FirstElement first = PeekFirstElement(detail::LocalPathOf(location));
         if (first.found == FirstElement::Found::PastLimit) {
-            throw XsdError(code::NotASchema, Quoted(location) + " is not an XML schema: no element in its first " +
-                                                 std::to_string(kPeekLimit / 1024) + " KiB");
+            throw XsdError(code::NotASchema, Quoted(location) + " nie jest schematem XSD: w pierwszych " +
+                                                 std::to_string(kPeekLimit / 1024) + " KiB nie ma żadnego elementu");
         }
         if (first.found == FirstElement::Found::Element && !first.IsSchema()) {
-            throw XsdError(code::NotASchema, Quoted(location) + " is not an XML schema: its document element is " +
-                                                 Quoted(first.localName) + ", not xs:schema");
+            throw XsdError(code::NotASchema, Quoted(location) + " nie jest schematem XSD: jego głównym elementem jest " +
+                                                 Quoted(first.localName) + ", a nie xs:schema");
         }
     }
     const std::string absolute = detail::AbsoluteLocation(location);
@@ -174,8 +185,8 @@ DocPtr ReadSchemaDocument(const std::string& namespaceUri, const std::string& lo
     DocPtr doc(xmlReadFile(absolute.c_str(), nullptr, 0));
     if (FetchLog::First().code != 0) ThrowFetchFailure(location, FetchLog::First());
     if (!doc) {
-        throw XsdError(code::NotASchema, "The schema " + Quoted(location) + " is not well-formed XML: " +
-                                             (errors.firstError.set ? WithPlace(errors.firstError) : std::string("unreadable")));
+        throw XsdError(code::NotASchema, "Schemat " + Quoted(location) + " nie jest poprawnym dokumentem XML: " +
+                                             (errors.firstError.set ? WithPlace(errors.firstError) : std::string("nie da się go odczytać")));
     }
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     const bool isSchema = root != nullptr && root->ns != nullptr &&
@@ -184,7 +195,7 @@ DocPtr ReadSchemaDocument(const std::string& namespaceUri, const std::string& lo
     if (!isSchema) {
         const std::string name = root != nullptr ? reinterpret_cast<const char*>(root->name) : "";
         throw XsdError(code::NotASchema,
-                       Quoted(location) + " is not an XML schema: its document element is " + Quoted(name) + ", not xs:schema");
+                       Quoted(location) + " nie jest schematem XSD: jego głównym elementem jest " + Quoted(name) + ", a nie xs:schema");
     }
     std::string target;
     if (xmlChar* value = xmlGetNoNsProp(root, reinterpret_cast<const xmlChar*>("targetNamespace"))) {
@@ -192,16 +203,16 @@ DocPtr ReadSchemaDocument(const std::string& namespaceUri, const std::string& lo
         xmlFree(value);
     }
     if (target != namespaceUri) {
-        throw XsdError(code::NamespaceMismatch, "The schema " + Quoted(location) + " has " + NamespaceText(target) +
-                                                    ", but it was added for " +
-                                                    (namespaceUri.empty() ? std::string("no namespace") : "the namespace " + Quoted(namespaceUri)));
+        throw XsdError(code::NamespaceMismatch, "Schemat " + Quoted(location) + " ma " + NamespaceText(target) +
+                                                    ", a podano go dla " +
+                                                    (namespaceUri.empty() ? std::string("dokumentów bez przestrzeni nazw") : "przestrzeni nazw " + Quoted(namespaceUri)));
     }
     return doc;
 }
 
 // Compiles a parsed schema (or an in-memory wrapper); what it imports is fetched now.
 std::shared_ptr<xmlSchema> Compile(xmlSchemaParserCtxtPtr context, const std::string& location) {
-    if (context == nullptr) throw XsdError(code::Internal, "The schema compiler could not start");
+    if (context == nullptr) throw XsdError(code::Internal, "Nie udało się uruchomić kompilatora schematu");
     ErrorCollector errors;
     xmlSchemaSetParserStructuredErrors(context, &ErrorCollector::Handler, &errors);
     FetchLog::Clear();
@@ -211,8 +222,8 @@ std::shared_ptr<xmlSchema> Compile(xmlSchemaParserCtxtPtr context, const std::st
     if (FetchLog::First().code != 0) ThrowFetchFailure(location, FetchLog::First());
     if (!owned || errors.firstError.set) {
         throw XsdError(code::SchemaCompile,
-                       "The schema " + Quoted(location) + " is in error: " +
-                           (errors.firstError.set ? WithPlace(errors.firstError) : std::string("it could not be compiled")));
+                       "Schemat " + Quoted(location) + " zawiera błąd: " +
+                           (errors.firstError.set ? WithPlace(errors.firstError) : std::string("nie udało się go skompilować")));
     }
     return owned;
 }
@@ -390,7 +401,7 @@ struct Document::Impl {
     std::string path;
     State state = State::None;
     bool syntaxFailed = false;
-    ParseError loaded{code::NotLoaded, "No document has been loaded", "", 0, 0, 0, ""};
+    ParseError loaded{code::NotLoaded, "Nie wczytano żadnego dokumentu", "", 0, 0, 0, ""};
 
     void Settle(const detail::PassResult& pass, bool validated) {
         if (validated && !pass.wellFormedKnown) {

@@ -277,7 +277,7 @@ TEST(DocumentValidate, ANamespaceWithoutSchemaGivesAnErrorCodeNotAnException) {
     const auto cache = CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema());
     const ParseError other = LoadThenValidate(XsdData("bez-przestrzeni.xml"), cache);
     EXPECT_EQ(other.errorCode, code::NoSchemaForNamespace);
-    EXPECT_NE(other.reason.find("no namespace"), std::string::npos) << other.reason;
+    EXPECT_NE(other.reason.find("bez przestrzeni nazw"), std::string::npos) << other.reason;
     EXPECT_NE(other.reason.find("'Wniosek'"), std::string::npos) << other.reason;
     EXPECT_EQ(other.line, 2);
 
@@ -359,7 +359,7 @@ TEST(DocumentValidate, SchemaHintsAreReadOnlyWithResolveExternals) {
         const char* reasonPart;
     };
     const Case cases[] = {
-        {"hint ignored", "schema-hint.xml", false, code::NoSchemaForNamespace, "no schema"},
+        {"hint ignored", "schema-hint.xml", false, code::NoSchemaForNamespace, "Brak schematu"},
         {"hint used", "schema-hint.xml", true, code::SchemaInvalid, "/Wniosek/Data: wartość '14.12.2026' nie pasuje do typu xs:date"},
         {"hint unreadable", "schema-hint-missing.xml", true, code::FileNotFound, "nie-ma-takiego.xsd"},
     };
@@ -437,20 +437,20 @@ TEST_F(SchemaByAddress, AFailedAddNamesTheLocationAndTheCause) {
     std::ofstream(longProlog) << "<?xml version=\"1.0\"?>\n<!--" << std::string(1536 * 1024, 'x') << "-->\n"
                               << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>\n";
     const AddFailure cases[] = {
-        {"no element in the first MiB", "", longProlog, code::NotASchema, {"zv-long-prolog.xsd", "first 1024 KiB"}},
+        {"no element in the first MiB", "", longProlog, code::NotASchema, {"zv-long-prolog.xsd", "w pierwszych 1024 KiB nie ma żadnego elementu"}},
         {"missing file", kDeklaracjaNs, XsdData("no-such.xsd"), code::FileNotFound, {"no-such.xsd", "nie ma takiego pliku"}},
         {"missing file by file: URL", kDeklaracjaNs, "file://" + XsdData("no-such.xsd"), code::FileNotFound, {"nie ma takiego pliku"}},
         {"unreachable host", kDeklaracjaNs, unreachable, code::HostUnreachable, {unreachable, "nie przyjmuje połączeń"}},
         {"HTTP 404", kDeklaracjaNs, server_.Url("/nothing-here.xsd"), code::HttpStatus, {"/nothing-here.xsd", "serwer zwrócił kod HTTP 404"}},
         {"import answered 404", "urn:a", server_.Url("/broken-import.xsd"), code::HttpStatus,
          {"/broken-import.xsd", "/status/404", "serwer zwrócił kod HTTP 404"}},
-        {"not a schema", kDeklaracjaNs, XsdData("valid.xml"), code::NotASchema, {"valid.xml", "not an XML schema", "'Deklaracja'"}},
-        {"not XML", kDeklaracjaNs, XsdData("malformed.xml"), code::NotASchema, {"not well-formed", "line 4"}},
+        {"not a schema", kDeklaracjaNs, XsdData("valid.xml"), code::NotASchema, {"valid.xml", "nie jest schematem XSD", "'Deklaracja'"}},
+        {"not XML", kDeklaracjaNs, XsdData("malformed.xml"), code::NotASchema, {"nie jest poprawnym dokumentem XML", "wiersz 4"}},
         {"schema error with its line", kDeklaracjaNs, XsdData("schema-error.xsd"), code::SchemaCompile,
-         {"schema-error.xsd", "nieistniejacy", "line 6"}},
+         {"schema-error.xsd", "nieistniejacy", "wiersz 6"}},
         {"other target namespace", "urn:inna", XsdData("typy.xsd"), code::NamespaceMismatch,
          {"typy.xsd", "http://zv.example/typy/2026/", "urn:inna"}},
-        {"empty namespace for a namespaced schema", "", XsdData("typy.xsd"), code::NamespaceMismatch, {"no namespace"}},
+        {"empty namespace for a namespaced schema", "", XsdData("typy.xsd"), code::NamespaceMismatch, {"dokumentów bez przestrzeni nazw"}},
         {"ftp is never fetched", kDeklaracjaNs, "ftp://127.0.0.1/schemat.xsd", code::UnsupportedLocation, {"ftp://127.0.0.1/schemat.xsd"}},
         {"empty location", kDeklaracjaNs, "", code::EmptyLocation, {"Nie podano położenia schematu"}},
     };
