@@ -111,7 +111,6 @@ private:
         void ProcessMessages() override;
         void SetCursor(int cursor) override;
 
-        FormView& Window() { return window_; }
         int Cursor() const { return cursor_; }
 
     private:
