@@ -15,7 +15,10 @@ namespace {
 std::string ValueOrEmpty(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 }  // namespace
 
-bool ValidationRequest::PrepareDocument() {
+bool ValidationRequest::PrepareDocument(Preparation preparation) {
+    documentCheck_.reset();
+    beforeLoad_.schemaFromDocument = schemaFromDocument_;
+    beforeLoad_.schemaDocumentFolder = schemaDocumentFolder_;
     SetButtonCaption("Wczytywanie pliku XML ...");
     SetButtonEnabled(false);
     View.ProcessMessages();
@@ -27,20 +30,24 @@ bool ValidationRequest::PrepareDocument() {
         View.ProcessMessages();
     }
 
+    beforeLoad_.ed_NameSpace = Fields.ed_NameSpace;
+    beforeLoad_.fn_ShematXSD = Fields.fn_ShematXSD;
+
     // The load replaces the document xsdNode pointed into.
     xsdNode = nullptr;
     const std::string xmlFileName = FileNameOf(Fields.JvFilenameEdit_XML);
     try {
-        XMLDocument.LoadFromFile(xmlFileName);
+        // Overlapped, the rest of the file is checked while the steps below
+        // and the method run; every message waits for that check (View), so
+        // a message of these steps about a malformed file is never shown.
+        if (preparation == Preparation::Overlapped)
+            documentCheck_ = XMLDocument.LoadHeadFromFile(xmlFileName);
+        else
+            XMLDocument.LoadFromFile(xmlFileName);
     } catch (const xml::XmlLoadError& error) {
-        if (error.NotWellFormed()) DocumentInvalid = true;
-        View.ShowMessage(std::string("Błąd wczytania pliku XML:\r") + error.what());
-        RestoreIdle();
-        return false;
+        return ReportLoadFailure(error.what(), error.NotWellFormed());
     } catch (const std::exception& error) {
-        View.ShowMessage(std::string("Błąd wczytania pliku XML:\r") + error.what());
-        RestoreIdle();
-        return false;
+        return ReportLoadFailure(error.what(), false);
     }
 
     const xml::Element* root = XMLDocument.DocumentElement();
@@ -85,6 +92,13 @@ bool ValidationRequest::PrepareDocument() {
     View.Repaint();
     View.ProcessMessages();
     return true;
+}
+
+bool ValidationRequest::ReportLoadFailure(const std::string& text, bool notWellFormed) {
+    if (notWellFormed) DocumentInvalid = true;
+    View.ShowMessage(std::string("Błąd wczytania pliku XML:\r") + text);
+    RestoreIdle();
+    return false;
 }
 
 std::string ValidationRequest::SchemaLocation() const {

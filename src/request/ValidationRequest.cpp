@@ -8,7 +8,7 @@
 namespace zv {
 
 ValidationRequest::ValidationRequest(FormState& fields, FormView& view, MethodTable methods)
-    : Fields(fields), View(view), methods_(std::move(methods)) {}
+    : Fields(fields), View(checkedView_), checkedView_(*this, view), methods_(std::move(methods)) {}
 
 void ValidationRequest::b_WalidatujClick() { (void)RunSelectedMethod(); }
 
@@ -25,8 +25,29 @@ std::optional<bool> ValidationRequest::RunSelectedMethod() {
 
     Control.Reset();
     RunControl::Scope scope(&Control);
+    // Whatever way the method ends, a check still running is stopped and
+    // its thread gone before the request ends.
+    struct DropCheck {
+        std::unique_ptr<xml::WellFormedCheck>& check;
+        ~DropCheck() { check.reset(); }
+    } dropCheck{documentCheck_};
     try {
-        return (*method)(*this);
+        // A malformation the pending check finds comes first: the
+        // sequential load would have stopped the request on it before the
+        // method's stop or failure could happen.
+        try {
+            const bool result = (*method)(*this);
+            AwaitDocumentCheck();
+            return result;
+        } catch (const RunCancelled&) {
+            AwaitDocumentCheck();
+            throw;
+        } catch (const std::exception&) {
+            AwaitDocumentCheck();
+            throw;
+        }
+    } catch (const LoadFailedLate&) {
+        return false;
     } catch (const RunCancelled&) {
         View.SetCursor(CR_DEFAULT);
         RestoreIdle();
@@ -39,6 +60,72 @@ std::optional<bool> ValidationRequest::RunSelectedMethod() {
         RestoreIdle();
         return std::nullopt;
     }
+}
+
+void ValidationRequest::AwaitDocumentCheck() {
+    if (!documentCheck_) return;
+    const std::unique_ptr<xml::WellFormedCheck> check = std::move(documentCheck_);
+    try {
+        check->Wait();
+    } catch (const xml::XmlLoadError& error) {
+        ReportLateLoadFailure(error.what(), error.NotWellFormed());
+    } catch (const std::exception& error) {
+        ReportLateLoadFailure(error.what(), false);
+    }
+}
+
+void ValidationRequest::ReportLateLoadFailure(const std::string& text, bool notWellFormed) {
+    // Back to the state in which the sequential load failed: the fields as
+    // the clearing step left them, no document, the loading caption on the
+    // disabled button, the default cursor, and nothing the method found.
+    Fields.ed_NameSpace = beforeLoad_.ed_NameSpace;
+    Fields.fn_ShematXSD = beforeLoad_.fn_ShematXSD;
+    schemaFromDocument_ = beforeLoad_.schemaFromDocument;
+    schemaDocumentFolder_ = beforeLoad_.schemaDocumentFolder;
+    XMLDocument.Release();
+    xsdNode = nullptr;
+    Control.Errors().Clear();
+    DocumentInvalid = false;
+    View.Repaint();
+    SetButtonCaption("Wczytywanie pliku XML ...");
+    SetButtonEnabled(false);
+    if (checkedView_.Cursor() != CR_DEFAULT) View.SetCursor(CR_DEFAULT);
+    (void)ReportLoadFailure(text, notWellFormed);
+    throw LoadFailedLate{};
+}
+
+void ValidationRequest::CheckedView::ShowMessage(const std::string& text) {
+    request_.AwaitDocumentCheck();
+    window_.ShowMessage(text);
+}
+
+void ValidationRequest::CheckedView::MessageBox(const std::string& text, const std::string& caption, int flags) {
+    request_.AwaitDocumentCheck();
+    window_.MessageBox(text, caption, flags);
+}
+
+void ValidationRequest::CheckedView::MessageBoxWithDetails(const std::string& text, const std::string& caption,
+                                                           int flags, const std::string& details) {
+    request_.AwaitDocumentCheck();
+    window_.MessageBoxWithDetails(text, caption, flags, details);
+}
+
+void ValidationRequest::CheckedView::ShowDefaultError(const std::string& text) {
+    request_.AwaitDocumentCheck();
+    window_.ShowDefaultError(text);
+}
+
+void ValidationRequest::CheckedView::ButtonChanged(const std::string& caption, bool enabled) {
+    window_.ButtonChanged(caption, enabled);
+}
+
+void ValidationRequest::CheckedView::Repaint() { window_.Repaint(); }
+
+void ValidationRequest::CheckedView::ProcessMessages() { window_.ProcessMessages(); }
+
+void ValidationRequest::CheckedView::SetCursor(int cursor) {
+    cursor_ = cursor;
+    window_.SetCursor(cursor);
 }
 
 void ValidationRequest::RestoreIdle() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,10 +41,24 @@ public:
     // Gives the button back its idle caption "Walidatuj" and enables it.
     void RestoreIdle();
 
+    // How the preparation proves the whole file well-formed.
+    enum class Preparation {
+        // Reads the whole file before it returns.
+        Sequential,
+        // Reads up to the document element's start tag and checks the rest
+        // on another core while the method goes on. Before the request shows
+        // anything, and before it ends, it waits for that check; a file that
+        // turns out malformed then ends the request exactly as the
+        // sequential load's failure would have, at the same state of the
+        // window, and nothing the method found is reported. Only for a
+        // method run by RunSelectedMethod.
+        Overlapped,
+    };
+
     // Loads the XML file, picks the declaration element and fills the
     // namespace and schema fields. False: the failure has been shown and the
     // button is idle.
-    bool PrepareDocument();
+    bool PrepareDocument(Preparation preparation = Preparation::Sequential);
 
     // Appends "schemat.xsd" to the schema field when it names no ".xsd" file.
     void CompleteSchemaPath();
@@ -60,6 +75,9 @@ public:
     void SetButtonEnabled(bool enabled);
 
     FormState& Fields;
+    // The window's view, behind a gate that holds every message until the
+    // document's pending well-formedness check (Preparation::Overlapped) has
+    // answered.
     FormView& View;
 
     // True once the preparation or the method has found the document itself
@@ -78,7 +96,55 @@ public:
     const xml::Element* xsdNode = nullptr;
 
 private:
+    // Hands every call on to the window's view; a message, which the user
+    // sees and answers, first waits for the pending check.
+    class CheckedView : public FormView {
+    public:
+        CheckedView(ValidationRequest& request, FormView& window) : request_(request), window_(window) {}
+        void ShowMessage(const std::string& text) override;
+        void MessageBox(const std::string& text, const std::string& caption, int flags) override;
+        void MessageBoxWithDetails(const std::string& text, const std::string& caption, int flags,
+                                   const std::string& details) override;
+        void ShowDefaultError(const std::string& text) override;
+        void ButtonChanged(const std::string& caption, bool enabled) override;
+        void Repaint() override;
+        void ProcessMessages() override;
+        void SetCursor(int cursor) override;
+
+        int Cursor() const { return cursor_; }
+
+    private:
+        ValidationRequest& request_;
+        FormView& window_;
+        int cursor_ = CR_DEFAULT;
+    };
+
+    // Thrown once the pending check's failure has been reported: ends the
+    // method (with false) without any message of its own. Not a
+    // std::exception, so no method's handler takes it for its own failure.
+    struct LoadFailedLate {};
+
+    // Waits for the pending check, if any. A malformed file is reported as
+    // the preparation's load failure (LoadFailedLate thrown); a stopped check
+    // throws RunCancelled.
+    void AwaitDocumentCheck();
+    [[noreturn]] void ReportLateLoadFailure(const std::string& text, bool notWellFormed);
+    // The preparation's load failure: its message, the button idle.
+    bool ReportLoadFailure(const std::string& text, bool notWellFormed);
+
+    CheckedView checkedView_;
     MethodTable methods_;
+
+    // What a late load failure puts back: the fields as the preparation's
+    // clearing step left them, and the schema record as it stood before.
+    struct BeforeLoad {
+        std::string ed_NameSpace;
+        std::string fn_ShematXSD;
+        std::string schemaFromDocument;
+        std::string schemaDocumentFolder;
+    };
+    BeforeLoad beforeLoad_;
+    std::unique_ptr<xml::WellFormedCheck> documentCheck_;
 
     // The schema field's text as the preparation last took it from a
     // document, and that document's folder. Kept while the field still

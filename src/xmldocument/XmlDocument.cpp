@@ -7,12 +7,14 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "EntityLoop.h"
 #include "SourceLine.h"
@@ -337,83 +339,143 @@ using Context = std::unique_ptr<xmlParserCtxt, ContextFree>;
     ThrowLoadError("failed to load \"" + fileName + "\": " + std::generic_category().message(error), 0, "", false);
 }
 
+// One load of a file: the file, the parser and what the reader keeps. It
+// never moves once made (the parser points at its reader), and may be
+// finished on another thread than the one that began it.
+class Load {
+public:
+    Load(const std::string& fileName, RunControl* control) : fileName_(fileName), control_(control) {}
+    Load(const Load&) = delete;
+    Load& operator=(const Load&) = delete;
+
+    Reader& reader() { return reader_; }
+
+    // Opens the file and gives the parser its first chunk.
+    void Begin() {
+        errno = 0;
+        file_.reset(files::OpenForReading(fileName_));
+        if (!file_) ThrowIoError(fileName_, errno != 0 ? errno : ENOENT);
+        // The request running on this thread follows the progress and may
+        // stop the load between two reads.
+        if (control_ != nullptr) {
+            std::error_code ignored;
+            const std::uintmax_t size = std::filesystem::file_size(files::PathFromUtf8(fileName_), ignored);
+            control_->StartPass(size == static_cast<std::uintmax_t>(-1) ? 0 : static_cast<std::uint64_t>(size));
+        }
+        std::size_t n = ReadChunk();
+        reader_.empty = n == 0;
+        // The first bytes decide the encoding (byte order mark or "<?xm").
+        const std::size_t head = n < 4 ? n : 4;
+        handler_ = MakeHandler();
+        context_.reset(xmlCreatePushParserCtxt(&handler_, nullptr, head > 0 ? chunk_.data() : nullptr,
+                                               static_cast<int>(head), fileName_.c_str()));
+        if (!context_) throw XmlLoadError("out of memory");
+        reader_.context = context_.get();
+        context_->_private = &reader_;
+        // No network for anything; external entities and the external subset
+        // stay unloaded because neither entity substitution nor DTD loading is
+        // asked for.
+        xmlCtxtUseOptions(context_.get(), XML_PARSE_NONET);
+        if (n > head) status_ = xmlParseChunk(context_.get(), chunk_.data() + head, static_cast<int>(n - head), 0);
+    }
+
+    // Feeds the file on, chunk by chunk, until an error or its end; with
+    // `untilRoot`, stops as soon as the document element's start tag has been
+    // read.
+    void Feed(bool untilRoot) {
+        while (status_ == 0 && !reader_.error && !atEnd_) {
+            if (untilRoot && reader_.rootSeen) return;
+            const std::size_t n = ReadChunk();
+            if (n == 0) {
+                atEnd_ = true;
+                break;
+            }
+            status_ = xmlParseChunk(context_.get(), chunk_.data(), static_cast<int>(n), 0);
+        }
+    }
+
+    // True when Feed stopped at the document element with more of the file
+    // to read. A file read to its last byte already counts as done: the rest
+    // is only telling the parser so.
+    bool MoreToRead() const { return status_ == 0 && !reader_.error && !atEnd_ && !std::feof(file_.get()); }
+
+    // The rest is read on a helper thread: it does not report progress (the
+    // pass the request follows does) and stops between two reads when the
+    // request is stopped or nobody waits for it any more.
+    void ReadInBackground(const std::atomic<bool>* abandoned) { abandoned_ = abandoned; }
+
+    // Tells the parser the input has ended; returns what was kept, or throws
+    // XmlLoadError.
+    Document::Loaded Finish() {
+        Feed(false);
+        if (status_ == 0 && !reader_.error) {
+            reader_.terminating = true;
+            status_ = xmlParseChunk(context_.get(), nullptr, 0, 1);
+        }
+
+        if (!reader_.error && (status_ != 0 || !context_->wellFormed)) {
+            Record(reader_, xmlCtxtGetLastError(context_.get()));
+            // The parser has halted by now and no longer knows where it stood.
+            if (reader_.error) reader_.error->offset = -1;
+            if (!reader_.error) {
+                reader_.error = ParseError{};
+                reader_.error->reason = "Document is not well-formed";
+                reader_.error->line = context_->input != nullptr ? context_->input->line : 0;
+            }
+        }
+        if (reader_.error) {
+            const ParseError& error = *reader_.error;
+            // The line of the failure is read again from the file: the parser
+            // keeps only a little of what it has read, and counts lines by line
+            // feeds alone, where a file may end its lines with carriage returns.
+            // Bytes that could not be decoded never reached the parser; the
+            // decoder finds them again.
+            SourcePlace place;
+            if (!error.fromDecoder) {
+                place.offset = error.offset;
+                if (error.offset < 0) place.lineFeeds = error.line;
+            }
+            const SourceLine at = ReadSourceLine(file_.get(), error.encoding, place, SourceLineChars);
+            ThrowLoadError(error.reason, at.line, at.text, true);
+        }
+        return reader_.kept;
+    }
+
+private:
+    std::size_t ReadChunk() {
+        if (abandoned_ != nullptr) {
+            if ((control_ != nullptr && control_->Cancelled()) || abandoned_->load(std::memory_order_relaxed))
+                throw RunCancelled{};
+        } else if (control_ != nullptr) {
+            control_->ReportRead(static_cast<std::uint64_t>(reader_.bytesRead));
+            control_->ThrowIfCancelled();
+        }
+        const std::size_t n = std::fread(chunk_.data(), 1, chunk_.size(), file_.get());
+        if (n == 0 && std::ferror(file_.get())) ThrowIoError(fileName_, errno != 0 ? errno : EIO);
+        reader_.bytesRead += static_cast<long long>(n);
+        return n;
+    }
+
+    std::string fileName_;
+    RunControl* control_;
+    const std::atomic<bool>* abandoned_ = nullptr;
+    File file_;
+    std::vector<char> chunk_ = std::vector<char>(ChunkSize);
+    Reader reader_;
+    xmlSAXHandler handler_{};
+    // Declared after the reader: the parser goes first.
+    Context context_;
+    int status_ = 0;
+    bool atEnd_ = false;
+};
+
 // Parses the whole file; returns what was kept, or throws XmlLoadError.
 Document::Loaded Parse(const std::string& fileName) {
     xmlInitParser();
-    errno = 0;
-    File file(files::OpenForReading(fileName));
-    if (!file) ThrowIoError(fileName, errno != 0 ? errno : ENOENT);
-
-    Reader reader;
-    GlobalErrorRoute route(reader);
-    std::vector<char> chunk(ChunkSize);
-    // The request running on this thread follows the progress and may stop
-    // the load between two reads.
-    RunControl* control = RunControl::Current();
-    if (control != nullptr) {
-        std::error_code ignored;
-        const std::uintmax_t size = std::filesystem::file_size(files::PathFromUtf8(fileName), ignored);
-        control->StartPass(size == static_cast<std::uintmax_t>(-1) ? 0 : static_cast<std::uint64_t>(size));
-    }
-    const auto readChunk = [&]() {
-        if (control != nullptr) {
-            control->ReportRead(static_cast<std::uint64_t>(reader.bytesRead));
-            control->ThrowIfCancelled();
-        }
-        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file.get());
-        if (n == 0 && std::ferror(file.get())) ThrowIoError(fileName, errno != 0 ? errno : EIO);
-        reader.bytesRead += static_cast<long long>(n);
-        return n;
-    };
-
-    std::size_t n = readChunk();
-    reader.empty = n == 0;
-    // The first bytes decide the encoding (byte order mark or "<?xm").
-    const std::size_t head = n < 4 ? n : 4;
-    xmlSAXHandler handler = MakeHandler();
-    Context context(xmlCreatePushParserCtxt(&handler, nullptr, head > 0 ? chunk.data() : nullptr,
-                                            static_cast<int>(head), fileName.c_str()));
-    if (!context) throw XmlLoadError("out of memory");
-    reader.context = context.get();
-    context->_private = &reader;
-    // No network for anything; external entities and the external subset stay
-    // unloaded because neither entity substitution nor DTD loading is asked for.
-    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
-
-    int status = n > head ? xmlParseChunk(context.get(), chunk.data() + head, static_cast<int>(n - head), 0) : 0;
-    while (status == 0 && !reader.error && (n = readChunk()) > 0)
-        status = xmlParseChunk(context.get(), chunk.data(), static_cast<int>(n), 0);
-    if (status == 0 && !reader.error) {
-        reader.terminating = true;
-        status = xmlParseChunk(context.get(), nullptr, 0, 1);
-    }
-
-    if (!reader.error && (status != 0 || !context->wellFormed)) {
-        Record(reader, xmlCtxtGetLastError(context.get()));
-        // The parser has halted by now and no longer knows where it stood.
-        if (reader.error) reader.error->offset = -1;
-        if (!reader.error) {
-            reader.error = ParseError{};
-            reader.error->reason = "Document is not well-formed";
-            reader.error->line = context->input != nullptr ? context->input->line : 0;
-        }
-    }
-    if (reader.error) {
-        const ParseError& error = *reader.error;
-        // The line of the failure is read again from the file: the parser
-        // keeps only a little of what it has read, and counts lines by line
-        // feeds alone, where a file may end its lines with carriage returns.
-        // Bytes that could not be decoded never reached the parser; the
-        // decoder finds them again.
-        SourcePlace place;
-        if (!error.fromDecoder) {
-            place.offset = error.offset;
-            if (error.offset < 0) place.lineFeeds = error.line;
-        }
-        const SourceLine at = ReadSourceLine(file.get(), error.encoding, place, SourceLineChars);
-        ThrowLoadError(error.reason, at.line, at.text, true);
-    }
-    return std::move(reader.kept);
+    Load load(fileName, RunControl::Current());
+    GlobalErrorRoute route(load.reader());
+    load.Begin();
+    return load.Finish();
 }
 
 }  // namespace
@@ -429,6 +491,75 @@ void Document::LoadFromFile(const std::string& fileName) {
     if (!fileName.empty()) lastFileName_ = fileName;
     if (lastFileName_.empty()) throw XmlLoadError("FileName cannot be blank");
     loaded_ = Parse(lastFileName_);
+}
+
+struct WellFormedCheck::Impl {
+    std::unique_ptr<Load> load;
+    std::atomic<bool> abandoned{false};
+    std::exception_ptr verdict;
+    std::thread thread;
+};
+
+WellFormedCheck::WellFormedCheck() : impl_(std::make_unique<Impl>()) {}
+
+WellFormedCheck::~WellFormedCheck() {
+    impl_->abandoned.store(true, std::memory_order_relaxed);
+    if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+void WellFormedCheck::Wait() {
+    if (impl_->thread.joinable()) impl_->thread.join();
+    if (impl_->verdict) std::rethrow_exception(impl_->verdict);
+}
+
+std::unique_ptr<WellFormedCheck> Document::LoadHeadFromFile(const std::string& fileName) {
+    loaded_.reset();
+    if (!fileName.empty()) lastFileName_ = fileName;
+    if (lastFileName_.empty()) throw XmlLoadError("FileName cannot be blank");
+
+    xmlInitParser();
+    RunControl* control = RunControl::Current();
+    auto load = std::make_unique<Load>(lastFileName_, control);
+    {
+        GlobalErrorRoute route(load->reader());
+        load->Begin();
+        load->Feed(true);
+        if (!load->MoreToRead()) {
+            loaded_ = load->Finish();
+            return nullptr;
+        }
+    }
+    loaded_ = load->reader().kept;
+
+    auto check = std::make_unique<WellFormedCheck>();
+    WellFormedCheck::Impl& impl = *check->impl_;
+    load->ReadInBackground(&impl.abandoned);
+    impl.load = std::move(load);
+    try {
+        impl.thread = std::thread([&impl, control] {
+            RunControl::Scope scope(control);
+            try {
+                GlobalErrorRoute route(impl.load->reader());
+                (void)impl.load->Finish();
+            } catch (...) {
+                impl.verdict = std::current_exception();
+            }
+            // The file is closed and the parser freed as soon as the check ends.
+            impl.load.reset();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the rest is read here, as LoadFromFile would.
+        impl.load->ReadInBackground(nullptr);
+        GlobalErrorRoute route(impl.load->reader());
+        try {
+            (void)impl.load->Finish();
+        } catch (...) {
+            loaded_.reset();
+            throw;
+        }
+        return nullptr;
+    }
+    return check;
 }
 
 const Element* Document::DocumentElement() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,29 @@ struct Element {
     std::optional<std::string> Attribute(std::string_view qualifiedName) const;
 };
 
+// The rest of a document whose head Document::LoadHeadFromFile has read,
+// checked for well-formedness on a thread of its own. Dropping it stops the
+// check between two reads and waits for its thread.
+class WellFormedCheck {
+public:
+    WellFormedCheck();
+    ~WellFormedCheck();
+    WellFormedCheck(const WellFormedCheck&) = delete;
+    WellFormedCheck& operator=(const WellFormedCheck&) = delete;
+
+    // Waits until the whole file has been read. Returns when it is
+    // well-formed; otherwise throws what LoadFromFile would have thrown for
+    // the same file (XmlLoadError), or RunCancelled when the request running
+    // the load was stopped first. May be called again: it answers the same.
+    void Wait();
+
+    struct Impl;
+
+private:
+    friend class Document;
+    std::unique_ptr<Impl> impl_;
+};
+
 // The window's XML document component. Reads the whole file as a stream
 // (a malformation anywhere fails the load) but keeps only what the
 // preparation needs, so memory does not grow with the file. Never loads an
@@ -47,6 +71,15 @@ public:
     // Throws XmlLoadError: the parser's reason, "\r\nLine: N\r\n" and the first
     // 40 characters of that line. After a failure no document is held.
     void LoadFromFile(const std::string& fileName);
+
+    // LoadFromFile that reads only up to the document element's start tag
+    // (all that DocumentElement and the schema references need) and checks
+    // the rest of the file on another thread, so the caller may go on at
+    // once. A failure up to there throws here, as LoadFromFile would; the
+    // rest's verdict is the returned check's. Null when the file was read
+    // to its end here already (a small file). The request running on this
+    // thread may stop the check; its progress is not reported.
+    std::unique_ptr<WellFormedCheck> LoadHeadFromFile(const std::string& fileName);
 
     // The document element of the loaded document, or nullptr.
     const Element* DocumentElement() const;

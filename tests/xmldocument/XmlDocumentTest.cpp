@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,94 @@ TEST_F(XmlDocumentTest, MalformationFarIntoALargeFileIsFoundWithItsLine) {
                             "<?xml version=\"1.0\"?><JPK><Wiersz><K>0</"));
     EXPECT_EQ(LoadError(document, Write("valid.xml", lines + "</JPK>\n")), "");
     EXPECT_EQ(document.DocumentElement()->localName, "JPK");
+}
+
+// Reading only the head and checking the rest on another thread must end
+// exactly as reading the whole file does: the same document element and
+// schema references, and the same failure with the same text.
+TEST_F(XmlDocumentTest, TheHeadAndTheCheckOfTheRestEndAsTheWholeLoadDoes) {
+    const std::string head = "<?xml version=\"1.0\"?>\n<JPK xmlns=\"urn:jpk\" "
+                             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                             "xsi:schemaLocation=\"urn:jpk jpk.xsd\">\n";
+    std::string rows;
+    for (int i = 0; i < 20000; ++i) rows += "  <Wiersz><K>" + std::to_string(i) + "</K></Wiersz>\n";
+    const std::string cp1250Head = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<JPK>\n";
+    struct Case {
+        const char* name;
+        std::string xml;
+        bool checkedApart;  // the head leaves more of the file to read
+        bool malformed;
+    };
+    const Case cases[] = {
+        {"well-formed", head + rows + "</JPK>\n", true, false},
+        {"end tag mismatch near the end", head + rows + "  <Wiersz></K></Wiersz>\n</JPK>\n", true, true},
+        {"cut short", head + rows + "  <Wiersz><K>1</K>", true, true},
+        {"content after the document element", head + rows + "</JPK>\n<JPK/>\n", true, true},
+        {"undeclared entity near the end", head + rows + "  <Wiersz>&brak;</Wiersz>\n</JPK>\n", true, true},
+        {"bytes that are no UTF-8 near the end", head + rows + "  <Wiersz>\xC5</Wiersz>\n</JPK>\n", true, true},
+        {"windows-1250, mismatch near the end", cp1250Head + rows + "  <Wiersz>\xB9</K>\n</JPK>\n", true, true},
+        {"nesting too deep near the end", head + rows + Repeated("<a>", 2100) + Repeated("</a>", 2100) + "</JPK>", true, true},
+        {"malformed start tag of a large file", "<JPK a=\"1\" a=\"2\">\n" + rows + "</JPK>\n", false, true},
+        {"small file", head + "</JPK>\n", false, false},
+        {"small malformed file", head + "</JP>\n", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write("document.xml", c.xml);
+        Document whole;
+        const std::string expected = LoadError(whole, path);
+
+        Document split;
+        std::string failure;
+        bool notWellFormed = false;
+        try {
+            const std::unique_ptr<WellFormedCheck> check = split.LoadHeadFromFile(path);
+            EXPECT_EQ(check != nullptr, c.checkedApart);
+            ASSERT_NE(split.DocumentElement(), nullptr);
+            EXPECT_EQ(split.DocumentElement()->localName, "JPK");
+            // A failed whole load keeps nothing to compare with.
+            if (whole.DocumentElement() != nullptr) {
+                EXPECT_EQ(Attributes(*split.DocumentElement()), Attributes(*whole.DocumentElement()))
+                    << "the head keeps what the whole load keeps";
+                EXPECT_EQ(split.XsiSchemaLocation(), whole.XsiSchemaLocation());
+            }
+            if (check) check->Wait();
+        } catch (const XmlLoadError& error) {
+            failure = error.what();
+            notWellFormed = error.NotWellFormed();
+        }
+        EXPECT_EQ(expected.empty(), !c.malformed);
+        EXPECT_EQ(test::Escaped(failure), test::Escaped(expected));
+        EXPECT_EQ(notWellFormed, c.malformed);
+    }
+}
+
+// The check of the rest leaves the progress to the pass the request
+// follows, and stops when the request is stopped or nobody waits for it.
+TEST_F(XmlDocumentTest, TheCheckOfTheRestReportsNoProgressAndStops) {
+    std::string rows;
+    for (int i = 0; i < 200000; ++i) rows += "  <Wiersz><K>" + std::to_string(i) + "</K></Wiersz>\n";
+    const std::string path = Write("document.xml", "<JPK>\n" + rows + "</JPK>\n");
+    RunControl control;
+    RunControl::Scope scope(&control);
+    Document document;
+
+    std::unique_ptr<WellFormedCheck> check = document.LoadHeadFromFile(path);
+    ASSERT_NE(check, nullptr);
+    const int afterHead = control.Percent();
+    check->Wait();
+    EXPECT_EQ(control.Percent(), afterHead);
+
+    check = document.LoadHeadFromFile(path);
+    ASSERT_NE(check, nullptr);
+    control.Cancel();
+    EXPECT_THROW(check->Wait(), RunCancelled);
+    EXPECT_THROW(check->Wait(), RunCancelled) << "asked again, it answers the same";
+
+    // Dropped unasked: its thread ends without reading the file to its end.
+    control.Reset();
+    check = document.LoadHeadFromFile(path);
+    check.reset();
 }
 
 TEST_F(XmlDocumentTest, FilesThatCannotBeReadFailWithTheSystemsReason) {
