@@ -283,26 +283,7 @@ LocationKind ClassifyLocation(const std::string& location) {
     return LocationKind::LocalPath;
 }
 
-std::string LocalPathOf(const std::string& location) {
-    if (ClassifyLocation(location) != LocationKind::FileUrl) return location;
-    std::string rest = location.substr(5);
-    if (StartsWithNoCase(rest, "//localhost/")) {
-        rest = rest.substr(11);
-    } else if (rest.rfind("///", 0) == 0) {
-        rest = rest.substr(2);
-    }
-    std::string path;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
-            path += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            path += rest[i];
-        }
-    }
-    return path;
-}
+std::string LocalPathOf(const std::string& location) { return store::LocalPathOf(location); }
 
 std::string AbsoluteLocation(const std::string& location) {
     const LocationKind kind = ClassifyLocation(location);

@@ -18,16 +18,18 @@ struct CliOutcome {
     std::string err;
 };
 
-// Runs zvsondrex-cli with `args` (in this process's environment) and
-// collects what it printed and its exit status.
-inline CliOutcome RunCliWith(const std::vector<std::string>& args) {
+// Runs zvsondrex-cli with `args` (in this process's environment, in `folder`
+// when given) and collects what it printed and its exit status. A run that
+// hangs is stopped after a minute and fails.
+inline CliOutcome RunCliIn(const std::string& folder, const std::vector<std::string>& args) {
     auto quoted = [](const std::string& arg) {
         std::string text = "'";
         for (char c : arg) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
         return text + "'";
     };
     const std::string errFile = ::testing::TempDir() + "zv-cli-err-" + std::to_string(getpid()) + ".txt";
-    std::string command = quoted(ZV_CLI);
+    std::string command = folder.empty() ? std::string() : "cd " + quoted(folder) + " && ";
+    command += "timeout 60 " + quoted(ZV_CLI);
     for (const auto& arg : args) command += " " + quoted(arg);
     command += " 2>" + quoted(errFile);
     CliOutcome outcome;
@@ -44,6 +46,8 @@ inline CliOutcome RunCliWith(const std::vector<std::string>& args) {
     outcome.err = text.str();
     return outcome;
 }
+
+inline CliOutcome RunCliWith(const std::vector<std::string>& args) { return RunCliIn("", args); }
 
 // The lines of `text` that start with `prefix`.
 inline std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {

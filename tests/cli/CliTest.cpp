@@ -11,45 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "CliRunner.h"
+
 namespace {
 
 const std::string Data = std::string(ZV_TEST_DATA) + "/request/";
 const std::string Samples = ZV_SAMPLES;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs the command-line front end (in `folder` when given) and collects
-// what it printed. A run that hangs is stopped after a minute and fails.
-Outcome RunCliIn(const std::string& folder, const std::vector<std::string>& args) {
-    const std::string errFile = ::testing::TempDir() + "zv-cli-stderr-" + std::to_string(getpid()) + ".txt";
-    std::string command = folder.empty() ? std::string() : "cd " + Quoted(folder) + " && ";
-    command += "timeout 60 " + Quoted(ZV_CLI);
-    for (const auto& arg : args) command += " " + Quoted(arg);
-    command += " 2>" + Quoted(errFile);
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return outcome;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream err(errFile);
-    std::stringstream text;
-    text << err.rdbuf();
-    outcome.err = text.str();
-    return outcome;
-}
+using Outcome = zv::test::CliOutcome;
+using zv::test::RunCliIn;
 
 Outcome RunCli(const std::vector<std::string>& args) { return RunCliIn("", args); }
 
