@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include <libxml/SAX2.h>
@@ -412,34 +412,55 @@ struct Frame {
     const xmlChar* localName = nullptr;
     const xmlChar* prefix = nullptr;
     long long index = 0;
-    // How many children of each name it has had so far; a map only for an
-    // element with very many different child names.
+    // How many children of each name it has had so far, in the order first
+    // met, found through an open-addressed table (slot: place in `children`
+    // + 1, 0 free) that stays allocated from one element to the next at this
+    // depth: no allocation and no search through the names per element.
     struct Count {
         const xmlChar* localName;
         const xmlChar* prefix;
         long long count;
+        std::size_t slot;
     };
     std::vector<Count> children;
-    std::unordered_map<const xmlChar*, std::vector<Count>> manyChildren;
+    std::vector<std::uint32_t> slots;
+
+    std::size_t SlotOf(const xmlChar* name, const xmlChar* pre) const {
+        const std::size_t mask = slots.size() - 1;
+        const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(name) ^ (reinterpret_cast<std::uintptr_t>(pre) >> 3);
+        std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (slots[at] != 0) {
+            const Count& c = children[slots[at] - 1];
+            if (c.localName == name && c.prefix == pre) return at;
+            at = (at + 1) & mask;
+        }
+        return at;
+    }
+
+    void Rehash(std::size_t size) {
+        slots.assign(size, 0);
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const std::size_t at = SlotOf(children[i].localName, children[i].prefix);
+            slots[at] = static_cast<std::uint32_t>(i + 1);
+            children[i].slot = at;
+        }
+    }
 
     long long NextIndexOf(const xmlChar* name, const xmlChar* pre) {
-        std::vector<Count>& list = manyChildren.empty() ? children : manyChildren[name];
-        for (Count& c : list) {
-            if (c.localName == name && c.prefix == pre) return ++c.count;
-        }
-        list.push_back(Count{name, pre, 1});
-        if (manyChildren.empty() && children.size() > 64) {
-            for (const Count& c : children) manyChildren[c.localName].push_back(c);
-            children.clear();
-        }
+        if (slots.empty()) slots.assign(32, 0);
+        const std::size_t at = SlotOf(name, pre);
+        if (slots[at] != 0) return ++children[slots[at] - 1].count;
+        children.push_back(Count{name, pre, 1, at});
+        slots[at] = static_cast<std::uint32_t>(children.size());
+        if (children.size() * 2 > slots.size()) Rehash(slots.size() * 2);
         return 1;
     }
     void Reset(const xmlChar* name, const xmlChar* pre, long long at) {
         localName = name;
         prefix = pre;
         index = at;
+        for (const Count& c : children) slots[c.slot] = 0;
         children.clear();
-        manyChildren.clear();
     }
 };
 

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,29 @@ TEST(DocumentValidation, EveryErrorIsListedWhenTheRequestCollectsThem) {
     EXPECT_EQ(found[1].path, "/Deklaracja/p:Pozycja");
     EXPECT_EQ(found[1].line, 8);
     EXPECT_NE(found[1].reason.find("'2,00'"), std::string::npos) << found[1].reason;
+}
+
+// Same-named siblings are counted by name however many different names an
+// element's children have and however far apart the repeats stand.
+TEST(DocumentValidation, SiblingPositionsHoldAmongManyDifferentNames) {
+    const std::string path = ::testing::TempDir() + "/zv-many-siblings-" + std::to_string(std::random_device{}()) + ".xml";
+    {
+        std::string names;
+        for (int i = 0; i < 150; ++i) names += "<c" + std::to_string(i) + "/>";
+        std::ofstream out(path, std::ios::binary);
+        out << "<r xmlns=\"urn:zv-siblings\"><y>1</y><x>no</x>" << names << "<x>1</x><y>no</y>" << names
+            << "<c7><x>no</x><x>1</x><x>no</x></c7><x>no</x></r>";
+    }
+    const auto cache = CacheWith("urn:zv-siblings", XsdData("many-siblings.xsd"));
+    zv::RunControl control;
+    control.SetCollectErrors(true);
+    zv::RunControl::Scope scope(&control);
+    LoadThenValidate(path, cache);
+    std::remove(path.c_str());
+
+    std::vector<std::string> paths;
+    for (const zv::FoundError& e : control.Errors().Kept()) paths.push_back(e.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/r/x", "/r/y[2]", "/r/c7[3]/x", "/r/c7[3]/x[3]", "/r/x[3]"}));
 }
 
 TEST(DocumentValidation, AStoppedRunEndsBetweenTwoReads) {
