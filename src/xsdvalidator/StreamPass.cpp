@@ -594,12 +594,20 @@ struct Pass {
         frames[depth].Reset(localName, prefix, index);
         ++depth;
         if (depth > kMaxDepth) {
-            messages::EngineError engine;
-            engine.message = kDepthReason;
-            Add(XML_FROM_PARSER, 0, code::NotWellFormed, std::move(engine), "");
+            OnTooDeep();
             return;
         }
-        if (rootSeen) return;
+        if (!rootSeen) OnRoot(uri);
+    }
+
+    // Out of OnStart, which runs for every element.
+    [[gnu::noinline]] void OnTooDeep() {
+        messages::EngineError engine;
+        engine.message = kDepthReason;
+        Add(XML_FROM_PARSER, 0, code::NotWellFormed, std::move(engine), "");
+    }
+
+    [[gnu::noinline]] void OnRoot(const xmlChar* uri) {
         rootSeen = true;
         const std::string rootNamespace = uri != nullptr ? Text(uri) : "";
         const bool covered = options->namespaces != nullptr && options->namespaces->count(rootNamespace) != 0;
