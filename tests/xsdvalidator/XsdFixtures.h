@@ -1,4 +1,5 @@
 #pragma once
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,9 +30,11 @@ inline std::string DeklaracjaSchemaText(const std::string& base) {
     return text;
 }
 
-// deklaracja.xsd importing typy.xsd from the fixture folder, as a local file.
+// deklaracja.xsd importing typy.xsd from the fixture folder, as a local file
+// of this test process's own: test programs run side by side, and one must
+// never read the file while another rewrites it.
 inline std::string LocalDeklaracjaSchema() {
-    const std::string path = ::testing::TempDir() + "/zv-deklaracja-local.xsd";
+    const std::string path = ::testing::TempDir() + "/zv-deklaracja-local-" + std::to_string(getpid()) + ".xsd";
     std::ofstream(path, std::ios::binary) << DeklaracjaSchemaText(std::string(ZV_TEST_DATA) + "/xsd");
     return path;
 }
