@@ -94,4 +94,25 @@ inline std::string NotARegularFileText(const std::string& utf8Path, const std::s
 }
 inline std::string NotARegularFileText(const std::string& utf8Path) { return NotARegularFileText(utf8Path, utf8Path); }
 
+// Why the system refused to open or read a file, in Polish (the system's own
+// text would be in the language of its locale, usually English).
+inline std::string OpenFailureReason(int error) {
+    switch (error) {
+    case ENOENT: return "nie ma takiego pliku";
+    case EACCES:
+    case EPERM: return "brak uprawnień do odczytu pliku";
+    case EISDIR: return "to jest folder, nie plik";
+    case ENOTDIR: return "część ścieżki nie jest folderem";
+    case ELOOP: return "zbyt wiele dowiązań symbolicznych";
+    case ENAMETOOLONG: return "zbyt długa nazwa pliku";
+    case EIO: return "błąd wejścia-wyjścia przy odczycie";
+    case EMFILE:
+    case ENFILE: return "zbyt wiele otwartych plików";
+    case ENOMEM: return "brak pamięci";
+    case EFBIG:
+    case EOVERFLOW: return "plik jest zbyt duży";
+    default: return "błąd odczytu (kod systemu " + std::to_string(error) + ")";
+    }
+}
+
 }  // namespace zv::files

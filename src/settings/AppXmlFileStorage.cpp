@@ -1,5 +1,7 @@
 #include "AppXmlFileStorage.h"
 
+#include "files/Utf8File.h"
+
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -30,23 +32,7 @@ bool IsBlankOnly(const std::string& bytes) {
 }
 
 // Why the system refused, for the message that stops the start.
-std::string SystemReason(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM: return "brak uprawnień do odczytu pliku";
-    case EISDIR: return "to jest folder, nie plik";
-    case ENOTDIR: return "część ścieżki nie jest folderem";
-    case ELOOP: return "zbyt wiele dowiązań symbolicznych";
-    case ENAMETOOLONG: return "zbyt długa nazwa pliku";
-    case EIO: return "błąd wejścia-wyjścia przy odczycie";
-    case EMFILE:
-    case ENFILE: return "zbyt wiele otwartych plików";
-    case ENOMEM: return "brak pamięci";
-    case EFBIG:
-    case EOVERFLOW: return "plik jest zbyt duży";
-    default: return "błąd odczytu (kod systemu " + std::to_string(error) + ")";
-    }
-}
+std::string SystemReason(int error) { return files::OpenFailureReason(error); }
 
 std::string NotRegularReason(fs::file_type type) {
     switch (type) {

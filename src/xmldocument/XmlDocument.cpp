@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "EntityLoop.h"
+#include "LibxmlErrorRoute.h"
 #include "SourceLine.h"
 #include "files/Utf8File.h"
 #include "messages/Reasons.h"
@@ -172,8 +173,6 @@ void OnGlobalError(void* context, xmlErrorPtr error) {
     if (context != nullptr) Record(*static_cast<Reader*>(context), error);
 }
 
-void IgnoreGenericError(void*, const char*, ...) {}
-
 std::string AttributeValue(xmlParserCtxtPtr parser, const xmlChar* value, const xmlChar* end) {
     const auto length = static_cast<int>(end - value);
     // Without entity replacement the parser hands over references as written
@@ -288,32 +287,6 @@ xmlSAXHandler MakeHandler() {
     handler.serror = OnParserError;
     return handler;
 }
-
-// Routes libxml2's per-thread global error handlers to the reader for the
-// duration of a load, so nothing reaches stdout or stderr.
-class GlobalErrorRoute {
-public:
-    explicit GlobalErrorRoute(Reader& reader)
-        : structured_(xmlStructuredError),
-          structuredContext_(xmlStructuredErrorContext),
-          generic_(xmlGenericError),
-          genericContext_(xmlGenericErrorContext) {
-        xmlSetStructuredErrorFunc(&reader, OnGlobalError);
-        xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
-    }
-    ~GlobalErrorRoute() {
-        xmlSetStructuredErrorFunc(structuredContext_, structured_);
-        xmlSetGenericErrorFunc(genericContext_, generic_);
-    }
-    GlobalErrorRoute(const GlobalErrorRoute&) = delete;
-    GlobalErrorRoute& operator=(const GlobalErrorRoute&) = delete;
-
-private:
-    xmlStructuredErrorFunc structured_;
-    void* structuredContext_;
-    xmlGenericErrorFunc generic_;
-    void* genericContext_;
-};
 
 struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -473,7 +446,7 @@ private:
 Document::Loaded Parse(const std::string& fileName) {
     xmlInitParser();
     Load load(fileName, RunControl::Current());
-    GlobalErrorRoute route(load.reader());
+    LibxmlErrorRoute route(&load.reader(), OnGlobalError);
     load.Begin();
     return load.Finish();
 }
@@ -521,7 +494,7 @@ std::unique_ptr<WellFormedCheck> Document::LoadHeadFromFile(const std::string& f
     RunControl* control = RunControl::Current();
     auto load = std::make_unique<Load>(lastFileName_, control);
     {
-        GlobalErrorRoute route(load->reader());
+        LibxmlErrorRoute route(&load->reader(), OnGlobalError);
         load->Begin();
         load->Feed(true);
         if (!load->MoreToRead()) {
@@ -539,7 +512,7 @@ std::unique_ptr<WellFormedCheck> Document::LoadHeadFromFile(const std::string& f
         impl.thread = std::thread([&impl, control] {
             RunControl::Scope scope(control);
             try {
-                GlobalErrorRoute route(impl.load->reader());
+                LibxmlErrorRoute route(&impl.load->reader(), OnGlobalError);
                 (void)impl.load->Finish();
             } catch (...) {
                 impl.verdict = std::current_exception();
@@ -550,7 +523,7 @@ std::unique_ptr<WellFormedCheck> Document::LoadHeadFromFile(const std::string& f
     } catch (const std::system_error&) {
         // No thread to be had: the rest is read here, as LoadFromFile would.
         impl.load->ReadInBackground(nullptr);
-        GlobalErrorRoute route(impl.load->reader());
+        LibxmlErrorRoute route(&impl.load->reader(), OnGlobalError);
         try {
             (void)impl.load->Finish();
         } catch (...) {

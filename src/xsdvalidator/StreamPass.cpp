@@ -20,6 +20,7 @@
 
 #include "LibxmlSetup.h"
 #include "ValueListText.h"
+#include "xmldocument/LibxmlErrorRoute.h"
 #include "files/Utf8File.h"
 #include "messages/Reasons.h"
 #include "runcontrol/RunControl.h"
@@ -681,8 +682,6 @@ void OnError(void* context, xmlErrorPtr error) {
     if (context != nullptr && error != nullptr) static_cast<Pass*>(context)->OnError(*error);
 }
 
-void IgnoreGenericError(void*, const char*, ...) {}
-
 // libxml2's SAX2 handlers for the prolog and the DTD (entities must be known
 // to expand references), and nothing that builds a tree or keeps text.
 xmlSAXHandler MakeHandler() {
@@ -702,37 +701,11 @@ xmlSAXHandler MakeHandler() {
     handler.warning = nullptr;
     handler.error = nullptr;
     handler.fatalError = nullptr;
-    // Errors come through the thread's handler (see ErrorRoute), with or
+    // Errors come through the thread's handler (see the route in RunPass), with or
     // without the validator plugged in.
     handler.serror = nullptr;
     return handler;
 }
-
-// Routes libxml2's per-thread error handlers to the pass while it runs: with
-// the validator plugged in, the parser's own errors come this way.
-class ErrorRoute {
-public:
-    explicit ErrorRoute(Pass& pass)
-        : structured_(xmlStructuredError),
-          structuredContext_(xmlStructuredErrorContext),
-          generic_(xmlGenericError),
-          genericContext_(xmlGenericErrorContext) {
-        xmlSetStructuredErrorFunc(&pass, &OnError);
-        xmlSetGenericErrorFunc(nullptr, &IgnoreGenericError);
-    }
-    ~ErrorRoute() {
-        xmlSetStructuredErrorFunc(structuredContext_, structured_);
-        xmlSetGenericErrorFunc(genericContext_, generic_);
-    }
-    ErrorRoute(const ErrorRoute&) = delete;
-    ErrorRoute& operator=(const ErrorRoute&) = delete;
-
-private:
-    xmlStructuredErrorFunc structured_;
-    void* structuredContext_;
-    xmlGenericErrorFunc generic_;
-    void* genericContext_;
-};
 
 // Hands libxml2 the file chunk by chunk. Between two chunks it reports the
 // progress and notices a stop (it cannot throw through the parser: it fails
@@ -822,7 +795,9 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     pass.collect = pass.control != nullptr && pass.control->CollectErrors();
     if (pass.control != nullptr) pass.control->StartPass(size);
 
-    ErrorRoute route(pass);
+    // With the validator plugged in, the parser's own errors come through
+    // the thread's handler.
+    xml::LibxmlErrorRoute route(&pass, &OnError);
     // A document may come from anyone: its external DTD subset and external
     // entities are never read. Honouring them would let a document read a
     // local file into an address it then has fetched (or, on Windows, a
