@@ -68,7 +68,8 @@ void RequireReadableFile(const std::string& path, std::int32_t status, const cha
                  SourceUriOf(path));
         default: {
             const int reason = errno;
-            Fail(status, std::string("Nie można odczytać: ") + what + " " + Quoted(path) + ": " + std::strerror(reason),
+            Fail(status, std::string("Nie można odczytać: ") + what + " " + Quoted(path) + ": " +
+                     zv::files::OpenFailureReason(reason),
                  SourceUriOf(path));
         }
     }

@@ -58,7 +58,7 @@ std::string ReadLocalFile(const std::string& path, const std::string& address) {
     }
     std::FILE* file = files::OpenForReading(path);
     if (file == nullptr) {
-        Throw(Failure::FileMissing, address, errno == EACCES ? "brak uprawnień do odczytu pliku" : "nie można otworzyć pliku");
+        Throw(Failure::FileMissing, address, files::OpenFailureReason(errno));
     }
     std::string bytes;
     char buffer[65536];

@@ -309,7 +309,7 @@ using Context = std::unique_ptr<xmlParserCtxt, ContextFree>;
 
 [[noreturn]] void ThrowIoError(const std::string& fileName, int error) {
     if (error == files::kNotARegularFile) ThrowLoadError(files::NotARegularFileText(fileName), 0, "", false);
-    ThrowLoadError("failed to load \"" + fileName + "\": " + std::generic_category().message(error), 0, "", false);
+    ThrowLoadError("Nie można wczytać \"" + fileName + "\": " + files::OpenFailureReason(error), 0, "", false);
 }
 
 // One load of a file: the file, the parser and what the reader keeps. It

@@ -778,7 +778,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         const int err = errno;
         result.error.errorCode = code::FileNotFound;
         result.error.reason = err == files::kNotARegularFile ? files::NotARegularFileText(filePath, path)
-                                                             : "Nie można otworzyć pliku '" + path + "': " + std::strerror(err);
+                                                             : "Nie można otworzyć pliku '" + path + "': " + files::OpenFailureReason(err);
         result.wellFormedKnown = true;
         return result;
     }

@@ -375,14 +375,14 @@ TEST_F(XmlDocumentTest, TheCheckOfTheRestReportsNoProgressAndStops) {
     check.reset();
 }
 
-TEST_F(XmlDocumentTest, FilesThatCannotBeReadFailWithTheSystemsReason) {
+TEST_F(XmlDocumentTest, FilesThatCannotBeReadFailWithTheSystemsReasonInPolish) {
     Document document;
     const std::string missing = (folder_ / "brak.xml").string();
     EXPECT_EQ(test::Escaped(LoadError(document, missing)),
-              test::Escaped("failed to load \"" + missing + "\": No such file or directory\r\nLine: 0\r\n"));
+              test::Escaped("Nie można wczytać \"" + missing + "\": nie ma takiego pliku\r\nLine: 0\r\n"));
     const std::string folder = folder_.string() + "/";
     EXPECT_EQ(test::Escaped(LoadError(document, folder)),
-              test::Escaped("failed to load \"" + folder + "\": Is a directory\r\nLine: 0\r\n"));
+              test::Escaped("Nie można wczytać \"" + folder + "\": to jest folder, nie plik\r\nLine: 0\r\n"));
 }
 
 TEST_F(XmlDocumentTest, BlankNameReloadsTheLastNameOrFailsWhenThereIsNone) {
