@@ -1,14 +1,19 @@
 #include "StreamPass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <libxml/SAX2.h>
@@ -19,6 +24,8 @@
 #include <libxml/tree.h>
 
 #include "LibxmlSetup.h"
+#include "OpenElements.h"
+#include "PassEvents.h"
 #include "TrackedFile.h"
 #include "ValueListText.h"
 #include "xmldocument/LibxmlErrorRoute.h"
@@ -72,78 +79,40 @@ std::string NamespaceText(const std::string& uri) {
     return uri.empty() ? "(bez przestrzeni nazw)" : "'" + uri + "'";
 }
 
-// One open element: its name as written and its place among its siblings of
-// that name. Names are libxml2's dictionary strings, alive for the whole parse.
-struct Frame {
-    const xmlChar* localName = nullptr;
-    const xmlChar* prefix = nullptr;
-    long long index = 0;
-    // How many children of each name it has had so far, in the order first
-    // met, found through an open-addressed table (slot: place in `children`
-    // + 1, 0 free) that stays allocated from one element to the next at this
-    // depth: no allocation and no search through the names per element.
-    struct Count {
-        const xmlChar* localName;
-        const xmlChar* prefix;
-        long long count;
-        std::size_t slot;
-    };
-    std::vector<Count> children;
-    std::vector<std::uint32_t> slots;
+messages::EngineError EngineOf(const xmlError& error) {
+    messages::EngineError engine;
+    engine.domain = error.domain;
+    engine.code = error.code;
+    engine.str1 = error.str1 != nullptr ? error.str1 : "";
+    engine.str2 = error.str2 != nullptr ? error.str2 : "";
+    engine.str3 = error.str3 != nullptr ? error.str3 : "";
+    engine.int1 = error.int1;
+    engine.message = ShortenValueLists(WithoutTrailingBreaks(error.message));
+    return engine;
+}
 
-    std::size_t SlotOf(const xmlChar* name, const xmlChar* pre) const {
-        const std::size_t mask = slots.size() - 1;
-        const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(name) ^ (reinterpret_cast<std::uintptr_t>(pre) >> 3);
-        std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-        while (slots[at] != 0) {
-            const Count& c = children[slots[at] - 1];
-            if (c.localName == name && c.prefix == pre) return at;
-            at = (at + 1) & mask;
-        }
-        return at;
-    }
-
-    void Rehash(std::size_t size) {
-        slots.assign(size, 0);
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            const std::size_t at = SlotOf(children[i].localName, children[i].prefix);
-            slots[at] = static_cast<std::uint32_t>(i + 1);
-            children[i].slot = at;
-        }
-    }
-
-    long long NextIndexOf(const xmlChar* name, const xmlChar* pre) {
-        if (slots.empty()) slots.assign(32, 0);
-        const std::size_t at = SlotOf(name, pre);
-        if (slots[at] != 0) return ++children[slots[at] - 1].count;
-        children.push_back(Count{name, pre, 1, at});
-        slots[at] = static_cast<std::uint32_t>(children.size());
-        if (children.size() * 2 > slots.size()) Rehash(slots.size() * 2);
-        return 1;
-    }
-    void Reset(const xmlChar* name, const xmlChar* pre, long long at) {
-        localName = name;
-        prefix = pre;
-        index = at;
-        for (const Count& c : children) slots[c.slot] = 0;
-        children.clear();
-    }
-};
-
-// What one pass collects; reached from libxml2's callbacks.
+// What one pass concludes, from the validator's side: it sees the document's
+// events in order, whether on the parsing thread or on a thread of its own,
+// and the reading's findings among them.
 struct Pass {
-    xmlParserCtxtPtr parser = nullptr;
     TrackedFile* file = nullptr;
     RunControl* control = nullptr;
     bool collect = false;
     const PassOptions* options = nullptr;
     std::string url;
 
-    std::vector<Frame> frames;
-    std::size_t depth = 0;
-    bool pendingPop = false;  // the validator still speaks of an element just ended
+    OpenElements open;
     bool rootSeen = false;
-    long long expanded = 0;  // bytes of entity text referenced
+
+    // Where the parser stood at the event being looked at: asked of the
+    // parser itself when validating on its thread, taken from the recorded
+    // event when on another.
+    std::function<long long()> liveOffset;
+    long long eventOffset = -1;
+    long long EventOffset() const { return liveOffset ? liveOffset() : eventOffset; }
+
+    // Tells the parser to read no further.
+    std::function<void()> stopReading;
 
     struct First {
         bool set = false;
@@ -159,37 +128,13 @@ struct Pass {
     } first;
     bool stopped = false;  // no further error is wanted
 
-    std::string ElementName(const Frame& f) const {
-        if (f.prefix == nullptr) return Text(f.localName);
-        return std::string(Text(f.prefix)) + ":" + Text(f.localName);
-    }
-
-    std::string CurrentPath() const {
-        std::string path;
-        for (std::size_t i = 0; i < depth; ++i) {
-            path += "/" + ElementName(frames[i]);
-            if (i > 0 && frames[i].index > 1) path += "[" + std::to_string(frames[i].index) + "]";
-        }
-        return path;
-    }
-
-    // The byte of the file where the parser stands (in the document, also
-    // while it reads an entity's text).
-    long long ParserOffset() const {
-        if (parser == nullptr || parser->input == nullptr) return -1;
-        xmlParserInputPtr current = parser->input;
-        if (parser->inputNr > 1 && parser->inputTab != nullptr) parser->input = parser->inputTab[0];
-        long long offset = parser->input != nullptr && parser->input->buf != nullptr ? xmlByteConsumed(parser) : -1;
-        parser->input = current;
-        return offset;
-    }
-
     // Records one error: the first decides the outcome; with every error
     // wanted, each validity error goes to the request's list too.
-    void Add(int domain, int code, std::int32_t ourCode, messages::EngineError engine, const std::string& source) {
+    void Add(int domain, int code, std::int32_t ourCode, messages::EngineError engine, const std::string& source,
+             long long at) {
         if (stopped) return;
         const bool inDocument = source.empty() || source == url;
-        const long long offset = inDocument ? ParserOffset() : -1;
+        const long long offset = inDocument ? at : -1;
         TrackedFile::Place place;
         if (offset >= 0) place = file->PlaceOf(offset);
         const std::string reason = messages::ReasonFor(engine);
@@ -215,62 +160,48 @@ struct Pass {
             first.lineStart = place.lineStart;
         }
         const bool validity = domain == XML_FROM_SCHEMASV && ourCode == 0;
-        if (!collect || !validity) Stop();
+        if (!collect || !validity) {
+            stopped = true;
+            stopReading();
+        }
     }
 
-    void Stop() {
-        stopped = true;
-        xmlStopParser(parser);
+    void Deliver(Finding& finding) {
+        if (stopped) return;
+        if (finding.withPath && open.Depth() > 0) {
+            finding.engine.element = open.Innermost();
+            finding.engine.path = open.Path();
+        }
+        Add(finding.domain, finding.code, finding.ourCode, std::move(finding.engine), finding.source, finding.offset);
     }
 
-    void OnError(const xmlError& error) {
+    // An error from the schema validator.
+    void OnValidatorError(const xmlError& error) {
         if (error.level < XML_ERR_ERROR || stopped) return;
         if (error.domain != XML_FROM_SCHEMASV && IsOnlyAWarning(error.code)) return;
-        messages::EngineError engine;
-        engine.domain = error.domain;
-        engine.code = error.code;
-        engine.str1 = error.str1 != nullptr ? error.str1 : "";
-        engine.str2 = error.str2 != nullptr ? error.str2 : "";
-        engine.str3 = error.str3 != nullptr ? error.str3 : "";
-        engine.int1 = error.int1;
-        engine.message = ShortenValueLists(WithoutTrailingBreaks(error.message));
-        std::int32_t ourCode = 0;
-        if (error.domain == XML_FROM_SCHEMASV) {
-            if (depth > 0) {
-                engine.element = ElementName(frames[depth - 1]);
-                engine.path = CurrentPath();
-            }
-        } else if (error.code == XML_ERR_ENTITY_LOOP) {
-            // libxml2 gives one code to a real loop and to a blow-up; say which.
-            const bool loop = xml::DeclaredEntitiesLoop(parser->myDoc);
-            engine = messages::EngineError{};
-            engine.message = loop ? xml::EntityLoopReason() : xml::EntityBlowUpReason();
-            if (!loop) ourCode = code::EntityLimit;
+        messages::EngineError engine = EngineOf(error);
+        if (error.domain == XML_FROM_SCHEMASV && open.Depth() > 0) {
+            engine.element = open.Innermost();
+            engine.path = open.Path();
         }
-        Add(error.domain, error.code, ourCode, std::move(engine), error.file != nullptr ? error.file : "");
+        Add(error.domain, error.code, 0, std::move(engine), error.file != nullptr ? error.file : "", EventOffset());
     }
 
     void OnStart(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
-        if (pendingPop) {
-            --depth;
-            pendingPop = false;
-        }
-        const long long index = depth == 0 ? 1 : frames[depth - 1].NextIndexOf(localName, prefix);
-        if (frames.size() <= depth) frames.emplace_back();
-        frames[depth].Reset(localName, prefix, index);
-        ++depth;
-        if (depth > kMaxDepth) {
+        if (open.Start(localName, prefix) > kMaxDepth) {
             OnTooDeep();
             return;
         }
         if (!rootSeen) OnRoot(uri);
     }
 
+    void OnEnd() { open.End(); }
+
     // Out of OnStart, which runs for every element.
     [[gnu::noinline]] void OnTooDeep() {
         messages::EngineError engine;
         engine.message = kDepthReason;
-        Add(XML_FROM_PARSER, 0, code::NotWellFormed, std::move(engine), "");
+        Add(XML_FROM_PARSER, 0, code::NotWellFormed, std::move(engine), "", EventOffset());
     }
 
     [[gnu::noinline]] void OnRoot(const xmlChar* uri) {
@@ -282,92 +213,184 @@ struct Pass {
             messages::EngineError engine;
             engine.domain = XML_FROM_SCHEMASV;
             engine.message = "Brak schematu dla przestrzeni nazw " + NamespaceText(rootNamespace) +
-                             " elementu głównego '" + ElementName(frames[0]) + "'";
-            Add(XML_FROM_SCHEMASV, 0, code::NoSchemaForNamespace, std::move(engine), "");
+                             " elementu głównego '" + open.Name(0) + "'";
+            Add(XML_FROM_SCHEMASV, 0, code::NoSchemaForNamespace, std::move(engine), "", EventOffset());
         }
     }
+};
 
-    void OnEnd() {
-        if (pendingPop) --depth;
-        pendingPop = depth > 0;
+// The parsing side: the parser, what it finds on its own, and where its
+// findings go (straight to the pass, or recorded among the events).
+struct Reading {
+    xmlParserCtxtPtr parser = nullptr;
+    TrackedFile* file = nullptr;
+    Pass* pass = nullptr;          // validating on this thread
+    EventQueue* events = nullptr;  // validating on another
+    std::atomic<bool> stopAsked{false};  // the other thread wants no more
+    bool silenced = false;               // stopped by the request: what follows is no finding
+    long long expanded = 0;              // bytes of entity text referenced
+
+    // The byte of the file where the parser stands (in the document, also
+    // while it reads an entity's text).
+    long long Offset() const {
+        if (parser == nullptr || parser->input == nullptr) return -1;
+        xmlParserInputPtr input = parser->input;
+        if (parser->inputNr > 1 && parser->inputTab != nullptr) input = parser->inputTab[0];
+        if (input == nullptr || input->buf == nullptr) return -1;
+        if (input->buf->encoder == nullptr) return static_cast<long long>(input->consumed) + (input->cur - input->base);
+        // Decoded text: only the encoder can say how many bytes it came from.
+        xmlParserInputPtr current = parser->input;
+        parser->input = input;
+        const long long offset = xmlByteConsumed(parser);
+        parser->input = current;
+        return offset;
+    }
+
+    void Deliver(std::unique_ptr<Finding> finding) {
+        if (silenced) return;
+        if (events == nullptr) {
+            pass->Deliver(*finding);
+            return;
+        }
+        // Any finding ends the reading, as the pass would once it got there.
+        event::WriteFinding(*events, std::move(finding));
+        xmlStopParser(parser);
+    }
+
+    void OnParserError(const xmlError& error) {
+        if (error.level < XML_ERR_ERROR || silenced) return;
+        if (error.domain != XML_FROM_SCHEMASV && IsOnlyAWarning(error.code)) return;
+        auto finding = std::make_unique<Finding>();
+        finding->domain = error.domain;
+        finding->code = error.code;
+        finding->engine = EngineOf(error);
+        if (error.code == XML_ERR_ENTITY_LOOP) {
+            // libxml2 gives one code to a real loop and to a blow-up; say which.
+            const bool loop = xml::DeclaredEntitiesLoop(parser->myDoc);
+            finding->engine = messages::EngineError{};
+            finding->engine.message = loop ? xml::EntityLoopReason() : xml::EntityBlowUpReason();
+            if (!loop) finding->ourCode = code::EntityLimit;
+        }
+        finding->source = error.file != nullptr ? error.file : "";
+        finding->offset = Offset();
+        Deliver(std::move(finding));
     }
 
     void OnInternalEntity(const xmlEntity& entity) {
         expanded += entity.length;
         if (expanded <= kExpansionAllowance + kExpansionPerByteRead * file->BytesRead()) return;
-        messages::EngineError engine;
-        engine.message = xml::EntityBlowUpReason();
-        Add(XML_FROM_PARSER, 0, code::EntityLimit, std::move(engine), "");
+        auto finding = std::make_unique<Finding>();
+        finding->domain = XML_FROM_PARSER;
+        finding->ourCode = code::EntityLimit;
+        finding->engine.message = xml::EntityBlowUpReason();
+        finding->offset = Offset();
+        Deliver(std::move(finding));
     }
 
     // An external entity is never read; its content is then missing, and the
     // document cannot be said to be valid.
     void OnExternalEntity(const xmlEntity& entity) {
-        messages::EngineError engine;
-        engine.message = std::string("Encja zewnętrzna '") + Text(entity.name) +
-                         "' nie została wczytana (encji zewnętrznych się nie czyta), więc dokumentu nie sprawdzono w całości";
-        if (depth > 0) {
-            engine.element = ElementName(frames[depth - 1]);
-            engine.path = CurrentPath();
-        }
-        Add(XML_FROM_PARSER, 0, code::EntityNotRead, std::move(engine), "");
+        auto finding = std::make_unique<Finding>();
+        finding->domain = XML_FROM_PARSER;
+        finding->ourCode = code::EntityNotRead;
+        finding->engine.message = std::string("Encja zewnętrzna '") + Text(entity.name) +
+                                  "' nie została wczytana (encji zewnętrznych się nie czyta), więc dokumentu nie sprawdzono w całości";
+        finding->withPath = true;
+        finding->offset = Offset();
+        Deliver(std::move(finding));
+    }
+
+    // Validating on another thread: false once it wants no more, and the
+    // parser has been told to stop.
+    bool GoesOn() {
+        if (!stopAsked.load(std::memory_order_relaxed)) return true;
+        xmlStopParser(parser);
+        return false;
     }
 };
 
-Pass* PassOf(void* context) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    return parser != nullptr ? static_cast<Pass*>(parser->_private) : nullptr;
-}
+Reading* ReadingOf(void* context) { return static_cast<Reading*>(static_cast<xmlParserCtxtPtr>(context)->_private); }
 
+// SAX handlers when validating on the parser's thread (the validator is
+// plugged in after them).
 void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int, const xmlChar**,
                     int, int, const xmlChar**) {
-    if (Pass* pass = PassOf(context); pass != nullptr && static_cast<xmlParserCtxtPtr>(context) == pass->parser)
-        pass->OnStart(localName, prefix, uri);
+    ReadingOf(context)->pass->OnStart(localName, prefix, uri);
 }
 
-void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-    if (Pass* pass = PassOf(context); pass != nullptr && static_cast<xmlParserCtxtPtr>(context) == pass->parser) pass->OnEnd();
+void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) { ReadingOf(context)->pass->OnEnd(); }
+
+// SAX handlers when validating on another thread: each event is recorded
+// with the byte where the parser stands.
+void RecordStart(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
+                 const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes) {
+    Reading* reading = ReadingOf(context);
+    if (!reading->GoesOn()) return;
+    event::WriteStart(*reading->events, reading->Offset(), localName, prefix, uri, namespaceCount, namespaces,
+                      attributeCount, defaulted, attributes);
+}
+
+void RecordEnd(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+    Reading* reading = ReadingOf(context);
+    if (!reading->GoesOn()) return;
+    event::WriteEnd(*reading->events, reading->Offset(), localName, prefix, uri);
+}
+
+void RecordText(void* context, const xmlChar* text, int length) {
+    Reading* reading = ReadingOf(context);
+    if (!reading->GoesOn()) return;
+    event::WriteText(*reading->events, event::Text, reading->Offset(), text, length);
+}
+
+void RecordCData(void* context, const xmlChar* text, int length) {
+    Reading* reading = ReadingOf(context);
+    if (!reading->GoesOn()) return;
+    event::WriteText(*reading->events, event::CData, reading->Offset(), text, length);
 }
 
 xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
     xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    Pass* pass = PassOf(context);
-    if (entity == nullptr || pass == nullptr || parser->inSubset != 0) return entity;
+    Reading* reading = ReadingOf(context);
+    if (entity == nullptr || reading == nullptr || parser->inSubset != 0) return entity;
     if (entity->etype == XML_INTERNAL_GENERAL_ENTITY) {
-        pass->OnInternalEntity(*entity);
+        reading->OnInternalEntity(*entity);
     } else if ((entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY || entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY) &&
                parser->instate == XML_PARSER_CONTENT) {
-        pass->OnExternalEntity(*entity);
+        reading->OnExternalEntity(*entity);
     }
     return entity;
 }
 
-void OnError(void* context, xmlErrorPtr error) {
-    if (context != nullptr && error != nullptr) static_cast<Pass*>(context)->OnError(*error);
+void OnParserError(void* context, xmlErrorPtr error) {
+    if (context != nullptr && error != nullptr) static_cast<Reading*>(context)->OnParserError(*error);
+}
+
+void OnValidatorError(void* context, xmlErrorPtr error) {
+    if (context != nullptr && error != nullptr) static_cast<Pass*>(context)->OnValidatorError(*error);
 }
 
 // libxml2's SAX2 handlers for the prolog and the DTD (entities must be known
 // to expand references), and nothing that builds a tree or keeps text.
-xmlSAXHandler MakeHandler() {
+xmlSAXHandler MakeHandler(bool recording) {
     xmlSAXHandler handler;
     std::memset(&handler, 0, sizeof handler);
     xmlSAXVersion(&handler, 2);
-    handler.startElementNs = OnStartElement;
-    handler.endElementNs = OnEndElement;
+    handler.startElementNs = recording ? RecordStart : OnStartElement;
+    handler.endElementNs = recording ? RecordEnd : OnEndElement;
     handler.startElement = nullptr;
     handler.endElement = nullptr;
-    handler.characters = nullptr;
-    handler.ignorableWhitespace = nullptr;
-    handler.cdataBlock = nullptr;
+    // The validator takes ignorable white space as text.
+    handler.characters = recording ? RecordText : nullptr;
+    handler.ignorableWhitespace = recording ? RecordText : nullptr;
+    handler.cdataBlock = recording ? RecordCData : nullptr;
     handler.comment = nullptr;
     handler.processingInstruction = nullptr;
     handler.getEntity = OnGetEntity;
     handler.warning = nullptr;
     handler.error = nullptr;
     handler.fatalError = nullptr;
-    // Errors come through the thread's handler (see the route in RunPass), with or
-    // without the validator plugged in.
+    // Errors come through the thread's handler (see the route in RunPass).
     handler.serror = nullptr;
     return handler;
 }
@@ -377,7 +400,8 @@ xmlSAXHandler MakeHandler() {
 // the read instead).
 struct Feed {
     TrackedFile* file;
-    Pass* pass;
+    Reading* reading;
+    RunControl* control;
     const std::string* chunk = nullptr;
     std::size_t served = 0;
     bool cancelled = false;
@@ -386,11 +410,11 @@ struct Feed {
         auto* feed = static_cast<Feed*>(context);
         if (len <= 0 || feed->cancelled) return feed->cancelled ? -1 : 0;
         if (feed->chunk == nullptr || feed->served == feed->chunk->size()) {
-            if (RunControl* control = feed->pass->control) {
-                control->ReportRead(static_cast<std::uint64_t>(feed->file->BytesRead()));
-                if (control->Cancelled()) {
+            if (feed->control != nullptr) {
+                feed->control->ReportRead(static_cast<std::uint64_t>(feed->file->BytesRead()));
+                if (feed->control->Cancelled()) {
                     feed->cancelled = true;
-                    feed->pass->stopped = true;  // what the parser says next is no finding
+                    feed->reading->silenced = true;
                     return -1;
                 }
             }
@@ -428,6 +452,113 @@ std::int32_t CodeOf(const Pass::First& e) {
     }
 }
 
+// Events recorded by the parser, replayed into the pass and the schema
+// validator on a thread of their own.
+class ValidatingThread {
+public:
+    ValidatingThread(Pass& pass, Reading& reading, xmlSchemaValidCtxtPtr validation, EventQueue& events)
+        : pass_(pass), reading_(reading), validation_(validation), events_(events) {
+        pass_.stopReading = [this] { reading_.stopAsked.store(true, std::memory_order_relaxed); };
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~ValidatingThread() {
+        if (thread_.joinable()) thread_.join();
+    }
+    ValidatingThread(const ValidatingThread&) = delete;
+    ValidatingThread& operator=(const ValidatingThread&) = delete;
+
+    // After the events' queue is closed: waits for the last event to be
+    // looked at; rethrows what went wrong on the thread.
+    void Join() {
+        thread_.join();
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+    // The request was stopped: what is still queued is not looked at.
+    void Abandon() { abandoned_.store(true, std::memory_order_relaxed); }
+
+    // Replay handler.
+    void Start(long long offset, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
+               const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes) {
+        pass_.eventOffset = offset;
+        pass_.OnStart(localName, prefix, uri);
+        sax_->startElementNs(user_, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaulted, attributes);
+    }
+    void End(long long offset, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+        pass_.eventOffset = offset;
+        pass_.OnEnd();
+        sax_->endElementNs(user_, localName, prefix, uri);
+    }
+    void Text(event::Kind kind, long long offset, const xmlChar* text, int length) {
+        pass_.eventOffset = offset;
+        if (kind == event::CData)
+            sax_->cdataBlock(user_, text, length);
+        else
+            sax_->characters(user_, text, length);
+    }
+    void Found(std::unique_ptr<Finding> finding) { pass_.Deliver(*finding); }
+
+private:
+    // Takes the rest without looking at it (findings are freed).
+    struct Discard {
+        void Start(long long, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int, const xmlChar**) {}
+        void End(long long, const xmlChar*, const xmlChar*, const xmlChar*) {}
+        void Text(event::Kind, long long, const xmlChar*, int) {}
+        void Found(std::unique_ptr<Finding>) {}
+    };
+
+    void Run() {
+        // Nothing libxml2 says on this thread outside the validator's own
+        // errors is for anyone.
+        xml::LibxmlErrorRoute quiet(nullptr, [](void*, xmlErrorPtr) {});
+        Discard discard;
+        bool looking = true;
+        try {
+            xmlSAXHandlerPtr direct = nullptr;
+            plug_ = xmlSchemaSAXPlug(validation_, &direct, &user_);
+            if (plug_ == nullptr) throw std::runtime_error("Nie udało się uruchomić sprawdzania ze schematem");
+            sax_ = direct;
+        } catch (...) {
+            failure_ = std::current_exception();
+            looking = false;
+            reading_.stopAsked.store(true, std::memory_order_relaxed);
+        }
+        while (EventQueue::Block* block = events_.Take()) {
+            looking = looking && !pass_.stopped && !abandoned_.load(std::memory_order_relaxed);
+            try {
+                if (looking)
+                    event::Replay(*block, *this);
+                else
+                    event::Replay(*block, discard);
+            } catch (...) {
+                if (!failure_) failure_ = std::current_exception();
+                looking = false;
+                reading_.stopAsked.store(true, std::memory_order_relaxed);
+            }
+            events_.Release(block);
+        }
+        if (plug_ != nullptr) xmlSchemaSAXUnplug(plug_);
+    }
+
+    Pass& pass_;
+    Reading& reading_;
+    xmlSchemaValidCtxtPtr validation_;
+    EventQueue& events_;
+    xmlSchemaSAXPlugPtr plug_ = nullptr;
+    xmlSAXHandlerPtr sax_ = nullptr;
+    void* user_ = nullptr;
+    std::atomic<bool> abandoned_{false};
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
+// Validating on a thread of its own pays when the parser's byte count is
+// cheap to take at every event: no decoding between the file and the parser.
+bool ReadsAsUtf8(const TrackedFile& file) { return file.CharacterUnits() == Units::Utf8 && file.Encoding().empty(); }
+
+constexpr std::size_t kEventBlockBytes = 256u * 1024u;
+constexpr std::size_t kEventBlocks = 8;
+
 }  // namespace
 
 PassResult RunPass(const std::string& path, const PassOptions& options) {
@@ -460,9 +591,11 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     pass.collect = pass.control != nullptr && pass.control->CollectErrors();
     if (pass.control != nullptr) pass.control->StartPass(size);
 
-    // With the validator plugged in, the parser's own errors come through
-    // the thread's handler.
-    xml::LibxmlErrorRoute route(&pass, &OnError);
+    Reading reading;
+    reading.file = &tracked;
+    reading.pass = &pass;
+    // The parser's errors come through the thread's handler.
+    xml::LibxmlErrorRoute route(&reading, &OnParserError);
     // A document may come from anyone: its external DTD subset and external
     // entities are never read. Honouring them would let a document read a
     // local file into an address it then has fetched (or, on Windows, a
@@ -471,9 +604,18 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     FetchLog::Clear();
 
     // libxml2 pulls the file through Feed; it is told of a stop as a failed
-    // read, and the stop is raised here once the parser has returned.
-    Feed feed{&tracked, &pass};
-    xmlSAXHandler handler = MakeHandler();
+    // read, and the stop is raised here once the parser has returned. The
+    // first chunk is read before, to see how the file is encoded.
+    Feed feed{&tracked, &reading, pass.control};
+    feed.chunk = &tracked.Next();
+    const bool ownThread = options.schema != nullptr && ReadsAsUtf8(tracked);
+    std::unique_ptr<EventQueue> events;
+    if (ownThread) {
+        events = std::make_unique<EventQueue>(kEventBlockBytes, kEventBlocks);
+        reading.events = events.get();
+    }
+
+    xmlSAXHandler handler = MakeHandler(ownThread);
     std::unique_ptr<xmlParserCtxt, ContextFree> parser(
         xmlCreateIOParserCtxt(&handler, nullptr, &Feed::Read, &Feed::Close, &feed, XML_CHAR_ENCODING_NONE));
     if (!parser) {
@@ -482,8 +624,8 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         result.wellFormedKnown = true;
         return result;
     }
-    pass.parser = parser.get();
-    parser->_private = &pass;
+    reading.parser = parser.get();
+    parser->_private = &reading;
     // Entities are replaced by their text, so the validator sees it.
     xmlCtxtUseOptions(parser.get(), XML_PARSE_NOENT | XML_PARSE_NONET);
 
@@ -495,17 +637,29 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     if (options.schema != nullptr) {
         validation.reset(xmlSchemaNewValidCtxt(options.schema));
         if (validation) {
-            xmlSchemaSetValidStructuredErrors(validation.get(), &OnError, &pass);
-            plug.reset(xmlSchemaSAXPlug(validation.get(), &parser->sax, &parser->userData));
+            xmlSchemaSetValidStructuredErrors(validation.get(), &OnValidatorError, &pass);
+            if (!ownThread) plug.reset(xmlSchemaSAXPlug(validation.get(), &parser->sax, &parser->userData));
         }
-        if (!plug) {
+        if (!validation || (!ownThread && !plug)) {
             result.error.errorCode = code::Internal;
             result.error.reason = "Nie udało się uruchomić sprawdzania ze schematem";
             return result;
         }
     }
 
-    const int status = xmlParseDocument(parser.get());
+    int status = 0;
+    if (ownThread) {
+        ValidatingThread validating(pass, reading, validation.get(), *events);
+        status = xmlParseDocument(parser.get());
+        if (feed.cancelled) validating.Abandon();
+        events->Close();
+        validating.Join();
+    } else {
+        Reading* live = &reading;
+        pass.liveOffset = [live] { return live->Offset(); };
+        pass.stopReading = [live] { xmlStopParser(live->parser); };
+        status = xmlParseDocument(parser.get());
+    }
     if (pass.control != nullptr) {
         pass.control->ReportRead(static_cast<std::uint64_t>(tracked.BytesRead()));
         if (feed.cancelled) throw RunCancelled{};
