@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -225,6 +227,70 @@ TEST(DocumentValidation, SiblingPositionsHoldAmongManyDifferentNames) {
     std::vector<std::string> paths;
     for (const zv::FoundError& e : control.Errors().Kept()) paths.push_back(e.path);
     EXPECT_EQ(paths, (std::vector<std::string>{"/r/x", "/r/y[2]", "/r/c7[3]/x", "/r/c7[3]/x[3]", "/r/x[3]"}));
+}
+
+// A document in UTF-8 is validated on a thread of its own, fed by the
+// parser; one in a single-byte encoding on the parser's thread. With ASCII
+// content both files have the same bytes after the declaration, so each
+// must give the same errors, at the same places, in the same order: over
+// many blocks of events, a text and an attribute value longer than a block,
+// CDATA, and a malformation that ends it all.
+TEST(DocumentValidation, TheErrorsDoNotDependOnWhichThreadValidates) {
+    const auto cache = CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema());
+    const auto write = [](const std::string& path, const char* encoding) {
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"" << encoding << "\"?>\n"
+            << "<Deklaracja xmlns=\"" << kDeklaracjaNs << "\">\n"
+            << "  <Naglowek><KodFormularza>PIT-11</KodFormularza><Rok>2026</Rok></Naglowek>\n"
+            << "  <Podmiot><NIP>5261040828</NIP><Nazwa>" << std::string(400000, 'x') << "</Nazwa></Podmiot>\n";
+        for (int i = 1; i <= 60000; ++i) {
+            out << "  <Pozycja Nr=\"" << i << "\">" << (i % 7919 == 0 ? "1,50" : "12.34") << "</Pozycja><!-- " << i << " -->\n";
+            if (i == 30000) out << "  <Pozycja Nr=\"" << std::string(300000, '0') << "7\"><![CDATA[9.99]]></Pozycja>\n";
+        }
+        out << "  <Pozycja Nr=\"60001\">1.00</Pozycj>\n</Deklaracja>\n";
+    };
+    struct Run {
+        ParseError first;
+        std::vector<zv::FoundError> all;
+        ParseError firstAlone;
+    };
+    const auto run = [&](const char* encoding) {
+        const std::string path = ::testing::TempDir() + "/zv-threads-" + encoding + "-" + std::to_string(getpid()) + ".xml";
+        write(path, encoding);
+        Run r;
+        r.firstAlone = LoadThenValidate(path, cache);
+        zv::RunControl control;
+        control.SetCollectErrors(true);
+        zv::RunControl::Scope scope(&control);
+        r.first = LoadThenValidate(path, cache);
+        r.all = control.Errors().Kept();
+        std::remove(path.c_str());
+        return r;
+    };
+    const Run ownThread = run("UTF-8");
+    const Run parserThread = run("CP852");
+
+    ASSERT_EQ(ownThread.all.size(), parserThread.all.size());
+    ASSERT_GE(ownThread.all.size(), 9u);
+    for (std::size_t i = 0; i < ownThread.all.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ownThread.all[i].line, parserThread.all[i].line);
+        EXPECT_EQ(ownThread.all[i].column, parserThread.all[i].column);
+        EXPECT_EQ(ownThread.all[i].offset, parserThread.all[i].offset);
+        EXPECT_EQ(ownThread.all[i].path, parserThread.all[i].path);
+        EXPECT_EQ(ownThread.all[i].reason, parserThread.all[i].reason);
+    }
+    EXPECT_EQ(ownThread.all.front().path, "/Deklaracja/Pozycja[7919]");
+    EXPECT_EQ(ownThread.all.back().line, 60006);
+    EXPECT_NE(ownThread.all.back().reason.find("Pozycj"), std::string::npos) << ownThread.all.back().reason;
+    for (const Run* r : {&ownThread, &parserThread}) {
+        EXPECT_EQ(r->first.errorCode, code::SchemaInvalid);
+        EXPECT_EQ(r->firstAlone.reason, r->first.reason);
+        EXPECT_EQ(r->firstAlone.filepos, r->first.filepos);
+        EXPECT_EQ(r->first.line, 7923);
+        EXPECT_EQ(r->first.filepos, ownThread.all.front().offset);
+        EXPECT_EQ(r->first.srcText, "  <Pozycja Nr=\"7919\">1,50</Pozycja><!-- 7919 -->");
+    }
 }
 
 TEST(DocumentValidation, AStoppedRunEndsBetweenTwoReads) {
