@@ -97,60 +97,81 @@ private:
     std::thread watcher_;
 };
 
+// One call of the library with the fields as they stand.
+void AskLibrary(ValidationRequest& form, ValidateFilePathFunction validate, OwnedResult& owned) {
+    TValidationResult& record = owned.record;
+    const std::string schemaPath = FileNameOf(form.SchemaLocation());
+    const std::string xmlPath = FileNameOf(form.Fields.JvFilenameEdit_XML);
+    const std::u16string schemaPath16 = autostring::ToUtf16(schemaPath);
+    const std::u16string xmlPath16 = autostring::ToUtf16(xmlPath);
+
+    RunControl* run = RunControl::Current();
+    if (run == nullptr) run = &form.Control;
+    {
+        const LibraryControl control(*run);
+        (void)validate(xmlPath16.c_str(), schemaPath16.c_str(), &record, nullptr, control.Get());
+    }
+    if (record.StatusCode == MWXV_CANCELLED) {
+        owned.FreeTexts();
+        throw RunCancelled{};
+    }
+}
+
+// The library's verdict, as the user reads it; true when the file is valid.
+bool ShowVerdict(ValidationRequest& form, OwnedResult& owned) {
+    TValidationResult& record = owned.record;
+    if (record.StatusCode == 0) {
+        form.View.ShowMessage(Format("Budowa pliku %s zgodna ze schemą XSD", {FileNameOf(form.Fields.JvFilenameEdit_XML)}));
+        return true;
+    }
+    if (record.StatusCode == MWXV_INVALID || record.StatusCode == MWXV_NOT_WELL_FORMED) form.DocumentInvalid = true;
+    const std::string details = Format("Message: %s\rLine: %d, LinePos: %d\rSourceUri: %s",
+                                       {autostring::ToUtf8(record.ErrorMessage), std::int64_t{record.LineNumer},
+                                        std::int64_t{record.LinePosition}, autostring::ToUtf8(record.SourceUri)});
+    owned.FreeTexts();
+    const std::string caption = "Błąd budowy - ErrorCode: " + std::to_string(record.StatusCode);
+    const std::string text = "Wg " + form.Fields.fn_ShematXSD + "\r\n\r\n" + details;
+    form.View.MessageBoxWithDetails(text, caption, MB_NOICON, ErrorListText(form.Control.Errors()));
+    return false;
+}
+
 }  // namespace
 
 bool Weryfikacja3(ValidationRequest& form) { return Weryfikacja3(form, &ValidateFilePathControlled); }
 
 bool Weryfikacja3(ValidationRequest& form, ValidateFilePathFunction validate) {
-    bool result = false;
     // A failed preparation has shown its message and made the button idle;
     // the library is asked all the same, with the fields as they now stand.
-    (void)form.PrepareDocument();
+    // The rest of the file is checked meanwhile. Should it turn out
+    // malformed, that failure is shown first, as the preparation's, and the
+    // library is asked again with the fields the failed load left.
+    (void)form.PrepareDocument(ValidationRequest::Preparation::Overlapped);
+    for (;;) {
+        form.SetButtonCaption("Weryfikacja by DLL ...");
+        form.View.Repaint();
+        form.View.ProcessMessages();
 
-    form.SetButtonCaption("Weryfikacja by DLL ...");
-    form.View.Repaint();
-    form.View.ProcessMessages();
-
-    OwnedResult owned;
-    TValidationResult& record = owned.record;
-    try {
-        const std::string schemaPath = FileNameOf(form.SchemaLocation());
-        const std::string xmlPath = FileNameOf(form.Fields.JvFilenameEdit_XML);
-        const std::u16string schemaPath16 = autostring::ToUtf16(schemaPath);
-        const std::u16string xmlPath16 = autostring::ToUtf16(xmlPath);
-
-        RunControl* run = RunControl::Current();
-        if (run == nullptr) run = &form.Control;
-        {
-            const LibraryControl control(*run);
-            (void)validate(xmlPath16.c_str(), schemaPath16.c_str(), &record, nullptr, control.Get());
+        OwnedResult owned;
+        std::string failure;
+        try {
+            AskLibrary(form, validate, owned);
+        } catch (const RunCancelled&) {
+            (void)form.DocumentCheckPassed();
+            throw;
+        } catch (const std::exception& error) {
+            failure = error.what();
         }
-        if (record.StatusCode == MWXV_CANCELLED) {
-            owned.FreeTexts();
-            throw RunCancelled{};
+        if (!form.DocumentCheckPassed()) continue;
+        bool result = false;
+        try {
+            if (failure.empty()) result = ShowVerdict(form, owned);
+        } catch (const std::exception& error) {
+            failure = error.what();
         }
-
-        if (record.StatusCode == 0) {
-            result = true;
-            form.View.ShowMessage(Format("Budowa pliku %s zgodna ze schemą XSD", {xmlPath}));
-        } else {
-            if (record.StatusCode == MWXV_INVALID || record.StatusCode == MWXV_NOT_WELL_FORMED)
-                form.DocumentInvalid = true;
-            const std::string details = Format("Message: %s\rLine: %d, LinePos: %d\rSourceUri: %s",
-                                               {autostring::ToUtf8(record.ErrorMessage),
-                                                std::int64_t{record.LineNumer}, std::int64_t{record.LinePosition},
-                                                autostring::ToUtf8(record.SourceUri)});
-            owned.FreeTexts();
-            const std::string caption = "Błąd budowy - ErrorCode: " + std::to_string(record.StatusCode);
-            const std::string text = "Wg " + form.Fields.fn_ShematXSD + "\r\n\r\n" + details;
-            form.View.MessageBoxWithDetails(text, caption, MB_NOICON, ErrorListText(form.Control.Errors()));
-        }
-    } catch (const std::exception& error) {
-        form.View.ShowMessage(error.what());
+        if (!failure.empty()) form.View.ShowMessage(failure);
+        form.RestoreIdle();
+        return result;
     }
-
-    form.RestoreIdle();
-    return result;
 }
 
 }  // namespace zv

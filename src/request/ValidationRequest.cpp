@@ -74,6 +74,15 @@ void ValidationRequest::AwaitDocumentCheck() {
     }
 }
 
+bool ValidationRequest::DocumentCheckPassed() {
+    try {
+        AwaitDocumentCheck();
+        return true;
+    } catch (const LoadFailedLate&) {
+        return false;
+    }
+}
+
 void ValidationRequest::ReportLateLoadFailure(const std::string& text, bool notWellFormed) {
     // Back to the state in which the sequential load failed: the fields as
     // the clearing step left them, no document, the loading caption on the

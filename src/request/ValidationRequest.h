@@ -51,7 +51,8 @@ public:
         // turns out malformed then ends the request exactly as the
         // sequential load's failure would have, at the same state of the
         // window, and nothing the method found is reported. Only for a
-        // method run by RunSelectedMethod.
+        // method run by RunSelectedMethod (one that goes on after a failed
+        // preparation asks DocumentCheckPassed before it shows anything).
         Overlapped,
     };
 
@@ -59,6 +60,13 @@ public:
     // namespace and schema fields. False: the failure has been shown and the
     // button is idle.
     bool PrepareDocument(Preparation preparation = Preparation::Sequential);
+
+    // For a method that goes on after a failed preparation: waits for the
+    // pending well-formedness check, if any. False when the file turned out
+    // malformed: its load failure has been shown as the sequential
+    // preparation's would have, with the fields back as that left them and
+    // the button idle, and what the method found so far is dropped.
+    bool DocumentCheckPassed();
 
     // Appends "schemat.xsd" to the schema field when it names no ".xsd" file.
     void CompleteSchemaPath();

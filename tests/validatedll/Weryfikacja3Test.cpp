@@ -2,9 +2,11 @@
 // messages it shows, with a stand-in library for outcomes the real one never
 // gives, and end to end with the real one.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <stdexcept>
 #include <string>
@@ -200,6 +202,76 @@ TEST(Weryfikacja3, GoesOnAfterAFailedPreparation) {
     EXPECT_EQ(lines[1], "box[Błąd budowy - ErrorCode: -3]{0}: Wg \\r\\n\\r\\nMessage: Nie podano schematu XSD\\rLine: "
                         "0, LinePos: 0\\rSourceUri:  @Weryfikacja by DLL ...");
     r.ExpectIdle();
+}
+
+// A file longer than the preparation's first reads is checked for
+// well-formedness while the library runs. When it turns out malformed near
+// its end, the user sees what the preparation that reads it whole shows
+// first, then the library's verdict on the fields that failed load left
+// (here: no schema); a well-formed one is asked about once, with the schema
+// the document names.
+TEST(Weryfikacja3, ALateMalformationIsShownFirstAndTheLibraryAskedWithTheFieldsItLeft) {
+    const std::string folder = ::testing::TempDir() + "/zv-w3-overlap-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const auto write = [&](const std::string& name, bool malformed) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Deklaracja xmlns=\"http://zvsondrex.test/deklaracja/\" "
+                           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"http://zvsondrex.test/deklaracja/ " +
+                           kXsd + "\">\n";
+        for (int i = 0; i < 100000; ++i) text += "  <!-- pozycja " + std::to_string(i) + " -->\n";
+        text += malformed ? "  <Kwota>1.00</Kwot>\n</Deklaracja>\n" : "  <Kwota>1.00</Kwota>\n</Deklaracja>\n";
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    {
+        SCOPED_TRACE("malformed near its end");
+        const std::string path = write("malformed.xml", true);
+        std::string expected;
+        {
+            FormState fields;
+            fields.JvFilenameEdit_XML = path;
+            test::RecordingView view(fields);
+            ValidationRequest reference(fields, view, {});
+            ASSERT_FALSE(reference.PrepareDocument());
+            ASSERT_EQ(view.MessageLines().size(), 1u);
+            expected = view.MessageLines()[0];
+        }
+        Request r;
+        r.fields.cbh_GetFromXML = true;
+        r.fields.fn_ShematXSD.clear();
+        r.fields.JvFilenameEdit_XML = path;
+        answer.status = -3;
+        answer.message = "Nie podano schematu XSD";
+
+        EXPECT_EQ(r.Run(), std::optional<bool>(false));
+
+        EXPECT_EQ(seen.calls, 2) << "asked first while the check ran, then again after the failure";
+        EXPECT_EQ(seen.schema, "");
+        EXPECT_EQ(seen.button, "Weryfikacja by DLL ...");
+        EXPECT_EQ(r.view.MessageLines(),
+                  (std::vector<std::string>{expected, "box[Błąd budowy - ErrorCode: -3]{0}: Wg \\r\\n\\r\\nMessage: Nie podano "
+                                                      "schematu XSD\\rLine: 0, LinePos: 0\\rSourceUri:  @Weryfikacja by DLL ..."}));
+        EXPECT_EQ(r.fields.ed_NameSpace, "");
+        EXPECT_TRUE(r.request.DocumentInvalid);
+        r.ExpectIdle();
+    }
+    {
+        SCOPED_TRACE("well-formed");
+        const std::string path = write("valid.xml", false);
+        Request r;
+        r.fields.cbh_GetFromXML = true;
+        r.fields.fn_ShematXSD.clear();
+        r.fields.JvFilenameEdit_XML = path;
+
+        EXPECT_EQ(r.Run(), std::optional<bool>(true));
+
+        EXPECT_EQ(seen.calls, 1);
+        EXPECT_EQ(seen.schema, kXsd);
+        EXPECT_EQ(r.view.MessageLines(),
+                  std::vector<std::string>{"plain: Budowa pliku " + path + " zgodna ze schemą XSD" + kBusy});
+        r.ExpectIdle();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // The request's control reaches the library: a stop raises the library's
