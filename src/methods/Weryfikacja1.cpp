@@ -24,7 +24,7 @@ std::string MsxmlVersion() { return "6.0"; }
 bool Weryfikacja1(ValidationRequest& form) { return Weryfikacja1(form, automation::DefaultRegistry()); }
 
 bool Weryfikacja1(ValidationRequest& form, const automation::Registry& registry) {
-    if (!form.PrepareDocument(ValidationRequest::Preparation::Overlapped)) return false;
+    if (!form.PrepareDocument(ValidationRequest::Preparation::Fused)) return false;
 
     FormState& fields = form.Fields;
     FormView& view = form.View;

@@ -35,7 +35,7 @@ bool Weryfikacja2(ValidationRequest& form) {
 }
 
 bool Weryfikacja2(ValidationRequest& form, XsdServices& services) {
-    if (!form.PrepareDocument(ValidationRequest::Preparation::Overlapped)) return false;
+    if (!form.PrepareDocument(ValidationRequest::Preparation::Fused)) return false;
 
     FormView& view = form.View;
     view.ProcessMessages();

@@ -40,10 +40,14 @@ bool ValidationRequest::PrepareDocument(Preparation preparation) {
         // Overlapped, the rest of the file is checked while the steps below
         // and the method run; every message waits for that check (View), so
         // a message of these steps about a malformed file is never shown.
-        if (preparation == Preparation::Overlapped)
-            documentCheck_ = XMLDocument.LoadHeadFromFile(xmlFileName);
-        else
+        if (preparation == Preparation::Sequential) {
             XMLDocument.LoadFromFile(xmlFileName);
+        } else {
+            documentCheck_ = XMLDocument.LoadHeadFromFile(
+                xmlFileName, preparation == Preparation::Fused ? xml::Document::CheckStart::WhenWaited
+                                                               : xml::Document::CheckStart::Now);
+            checkedFile_ = xmlFileName;
+        }
     } catch (const xml::XmlLoadError& error) {
         return ReportLoadFailure(error.what(), error.NotWellFormed());
     } catch (const std::exception& error) {

@@ -1,11 +1,26 @@
 #include "ValidationRequest.h"
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "ErrorText.h"
+#include "files/Utf8File.h"
 
 namespace zv {
+
+namespace {
+
+// Whether two names reach one file (which another name for it, a link or a
+// relative path, would not tell by its text).
+bool SameFile(const std::string& one, const std::string& other) {
+    if (one.empty() || other.empty()) return false;
+    std::error_code error;
+    return std::filesystem::equivalent(files::PathFromUtf8(one), files::PathFromUtf8(other), error) && !error;
+}
+
+}  // namespace
 
 ValidationRequest::ValidationRequest(FormState& fields, FormView& view, MethodTable methods)
     : Fields(fields), View(checkedView_), checkedView_(*this, view), methods_(std::move(methods)) {}
@@ -65,6 +80,7 @@ std::optional<bool> ValidationRequest::RunSelectedMethod() {
 void ValidationRequest::AwaitDocumentCheck() {
     if (!documentCheck_) return;
     const std::unique_ptr<xml::WellFormedCheck> check = std::move(documentCheck_);
+    if (SameFile(Control.WholeWellFormed(), checkedFile_)) return;  // dropped unread
     try {
         check->Wait();
     } catch (const xml::XmlLoadError& error) {

@@ -54,6 +54,12 @@ public:
         // method run by RunSelectedMethod (one that goes on after a failed
         // preparation asks DocumentCheckPassed before it shows anything).
         Overlapped,
+        // As Overlapped, for a method that reads the whole file itself with
+        // libxml2: the check of the rest begins only when the request waits
+        // for it, and is dropped unread when the method's reading has found
+        // the same file well-formed as a whole (RunControl::WholeWellFormed),
+        // which is what the check would have found.
+        Fused,
     };
 
     // Loads the XML file, picks the declaration element and fills the
@@ -84,8 +90,8 @@ public:
 
     FormState& Fields;
     // The window's view, behind a gate that holds every message until the
-    // document's pending well-formedness check (Preparation::Overlapped) has
-    // answered.
+    // document's pending well-formedness check (Preparation::Overlapped,
+    // Preparation::Fused) has answered.
     FormView& View;
 
     // True once the preparation or the method has found the document itself
@@ -153,6 +159,7 @@ private:
     };
     BeforeLoad beforeLoad_;
     std::unique_ptr<xml::WellFormedCheck> documentCheck_;
+    std::string checkedFile_;  // the file documentCheck_ reads
 
     // The schema field's text as the preparation last took it from a
     // document, and that document's folder. Kept while the field still

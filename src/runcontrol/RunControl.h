@@ -71,7 +71,15 @@ public:
         StartPass(0);
         deadline_.store(kUnset, std::memory_order_relaxed);
         errors_.Clear();
+        wholeWellFormed_.clear();
     }
+
+    // A file a pass of this request read to its end and found well-formed,
+    // with no document type declaration: any libxml2 reading of it would
+    // conclude the same, so the preparation need not read it again. Empty
+    // while there is none. Set and read on the request's own thread.
+    void NoteWholeWellFormed(std::string path) { wholeWellFormed_ = std::move(path); }
+    const std::string& WholeWellFormed() const noexcept { return wholeWellFormed_; }
 
     // Every error the run found, in document order (filled by the thread
     // doing the work; read once it has finished or while it waits on the
@@ -114,6 +122,7 @@ private:
     static Clock::time_point ToTime(Clock::rep count) noexcept { return Clock::time_point(Clock::duration(count)); }
     std::atomic<Clock::rep> deadline_{kUnset};
     ErrorList errors_;
+    std::string wholeWellFormed_;
     SchemaSink schemaSink_;
     static inline thread_local RunControl* current_ = nullptr;
 };

@@ -468,9 +468,35 @@ void Document::LoadFromFile(const std::string& fileName) {
 
 struct WellFormedCheck::Impl {
     std::unique_ptr<Load> load;
+    RunControl* control = nullptr;
     std::atomic<bool> abandoned{false};
     std::exception_ptr verdict;
     std::thread thread;
+    bool started = false;
+
+    void Run() {
+        RunControl::Scope scope(control);
+        try {
+            LibxmlErrorRoute route(&load->reader(), OnGlobalError);
+            (void)load->Finish();
+        } catch (...) {
+            verdict = std::current_exception();
+        }
+        // The file is closed and the parser freed as soon as the check ends.
+        load.reset();
+    }
+
+    void Start() {
+        if (started) return;
+        started = true;
+        try {
+            thread = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the rest is read here and now.
+            load->ReadInBackground(nullptr);
+            Run();
+        }
+    }
 };
 
 WellFormedCheck::WellFormedCheck() : impl_(std::make_unique<Impl>()) {}
@@ -481,11 +507,12 @@ WellFormedCheck::~WellFormedCheck() {
 }
 
 void WellFormedCheck::Wait() {
+    impl_->Start();
     if (impl_->thread.joinable()) impl_->thread.join();
     if (impl_->verdict) std::rethrow_exception(impl_->verdict);
 }
 
-std::unique_ptr<WellFormedCheck> Document::LoadHeadFromFile(const std::string& fileName) {
+std::unique_ptr<WellFormedCheck> Document::LoadHeadFromFile(const std::string& fileName, CheckStart start) {
     loaded_.reset();
     if (!fileName.empty()) lastFileName_ = fileName;
     if (lastFileName_.empty()) throw XmlLoadError("FileName cannot be blank");
@@ -508,30 +535,8 @@ std::unique_ptr<WellFormedCheck> Document::LoadHeadFromFile(const std::string& f
     WellFormedCheck::Impl& impl = *check->impl_;
     load->ReadInBackground(&impl.abandoned);
     impl.load = std::move(load);
-    try {
-        impl.thread = std::thread([&impl, control] {
-            RunControl::Scope scope(control);
-            try {
-                LibxmlErrorRoute route(&impl.load->reader(), OnGlobalError);
-                (void)impl.load->Finish();
-            } catch (...) {
-                impl.verdict = std::current_exception();
-            }
-            // The file is closed and the parser freed as soon as the check ends.
-            impl.load.reset();
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: the rest is read here, as LoadFromFile would.
-        impl.load->ReadInBackground(nullptr);
-        LibxmlErrorRoute route(&impl.load->reader(), OnGlobalError);
-        try {
-            (void)impl.load->Finish();
-        } catch (...) {
-            loaded_.reset();
-            throw;
-        }
-        return nullptr;
-    }
+    impl.control = control;
+    if (start == CheckStart::Now) impl.Start();
     return check;
 }
 

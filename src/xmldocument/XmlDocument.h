@@ -47,10 +47,11 @@ public:
     WellFormedCheck(const WellFormedCheck&) = delete;
     WellFormedCheck& operator=(const WellFormedCheck&) = delete;
 
-    // Waits until the whole file has been read. Returns when it is
-    // well-formed; otherwise throws what LoadFromFile would have thrown for
-    // the same file (XmlLoadError), or RunCancelled when the request running
-    // the load was stopped first. May be called again: it answers the same.
+    // Waits until the whole file has been read, beginning the reading if it
+    // has not begun. Returns when it is well-formed; otherwise throws what
+    // LoadFromFile would have thrown for the same file (XmlLoadError), or
+    // RunCancelled when the request running the load was stopped first. May
+    // be called again: it answers the same.
     void Wait();
 
     struct Impl;
@@ -72,6 +73,11 @@ public:
     // 40 characters of that line. After a failure no document is held.
     void LoadFromFile(const std::string& fileName);
 
+    // When the check of the rest of the file begins: at once, or only when
+    // somebody waits for its verdict (the caller may learn it otherwise and
+    // drop the check unread).
+    enum class CheckStart { Now, WhenWaited };
+
     // LoadFromFile that reads only up to the document element's start tag
     // (all that DocumentElement and the schema references need) and checks
     // the rest of the file on another thread, so the caller may go on at
@@ -79,7 +85,8 @@ public:
     // rest's verdict is the returned check's. Null when the file was read
     // to its end here already (a small file). The request running on this
     // thread may stop the check; its progress is not reported.
-    std::unique_ptr<WellFormedCheck> LoadHeadFromFile(const std::string& fileName);
+    std::unique_ptr<WellFormedCheck> LoadHeadFromFile(const std::string& fileName,
+                                                      CheckStart start = CheckStart::Now);
 
     // The document element of the loaded document, or nullptr.
     const Element* DocumentElement() const;

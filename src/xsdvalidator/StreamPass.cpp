@@ -229,6 +229,10 @@ struct Reading {
     std::atomic<bool> stopAsked{false};  // the other thread wants no more
     bool silenced = false;               // stopped by the request: what follows is no finding
     long long expanded = 0;              // bytes of entity text referenced
+    // What says whether this reading shows the whole file well-formed.
+    bool anyFinding = false;
+    bool sawDoctype = false;
+    bool tooDeep = false;
 
     // The byte of the file where the parser stands (in the document, also
     // while it reads an entity's text).
@@ -247,6 +251,7 @@ struct Reading {
     }
 
     void Deliver(std::unique_ptr<Finding> finding) {
+        anyFinding = true;
         if (silenced) return;
         if (events == nullptr) {
             pass->Deliver(*finding);
@@ -300,12 +305,17 @@ struct Reading {
         Deliver(std::move(finding));
     }
 
-    // Validating on another thread: false once it wants no more, and the
-    // parser has been told to stop.
-    bool GoesOn() {
-        if (!stopAsked.load(std::memory_order_relaxed)) return true;
-        xmlStopParser(parser);
-        return false;
+    // Validating on another thread: false once it wants no more events.
+    // The parser reads on to the end all the same, without recording: the
+    // file may then be known well-formed, and the preparation spared
+    // reading it again.
+    bool Records() const { return !stopAsked.load(std::memory_order_relaxed); }
+
+    // Called at each start tag, before the element is pushed.
+    void CountDepth() {
+        if (parser->nameNr < static_cast<int>(kMaxDepth)) return;
+        tooDeep = true;
+        if (!Records()) xmlStopParser(parser);
     }
 };
 
@@ -325,26 +335,27 @@ void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
 void RecordStart(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
                  const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes) {
     Reading* reading = ReadingOf(context);
-    if (!reading->GoesOn()) return;
+    reading->CountDepth();
+    if (!reading->Records()) return;
     event::WriteStart(*reading->events, reading->Offset(), localName, prefix, uri, namespaceCount, namespaces,
                       attributeCount, defaulted, attributes);
 }
 
 void RecordEnd(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
     Reading* reading = ReadingOf(context);
-    if (!reading->GoesOn()) return;
+    if (!reading->Records()) return;
     event::WriteEnd(*reading->events, reading->Offset(), localName, prefix, uri);
 }
 
 void RecordText(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
-    if (!reading->GoesOn()) return;
+    if (!reading->Records()) return;
     event::WriteText(*reading->events, event::Text, reading->Offset(), text, length);
 }
 
 void RecordCData(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
-    if (!reading->GoesOn()) return;
+    if (!reading->Records()) return;
     event::WriteText(*reading->events, event::CData, reading->Offset(), text, length);
 }
 
@@ -360,6 +371,11 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
         reading->OnExternalEntity(*entity);
     }
     return entity;
+}
+
+void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
+    ReadingOf(context)->sawDoctype = true;
+    xmlSAX2InternalSubset(context, name, externalId, systemId);
 }
 
 void OnParserError(void* context, xmlErrorPtr error) {
@@ -387,6 +403,7 @@ xmlSAXHandler MakeHandler(bool recording) {
     handler.comment = nullptr;
     handler.processingInstruction = nullptr;
     handler.getEntity = OnGetEntity;
+    handler.internalSubset = OnInternalSubset;
     handler.warning = nullptr;
     handler.error = nullptr;
     handler.fatalError = nullptr;
@@ -686,6 +703,13 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     const bool wholeRead = !pass.stopped;
     result.wellFormedKnown = wholeRead || syntaxError;
     result.wellFormed = !syntaxError && wholeRead;
+    // Read to its end without a fault (on its own thread the parser reads
+    // on after the validator has stopped) and without a document type, whose
+    // entities and subsets other readers may take otherwise.
+    const bool readCleanly = status == 0 && parser->wellFormed != 0 && !readFailed && !reading.anyFinding &&
+                             !reading.tooDeep && !reading.sawDoctype;
+    result.wholeWellFormed = readCleanly && !syntaxError && (ownThread || wholeRead);
+    if (result.wholeWellFormed && pass.control != nullptr) pass.control->NoteWholeWellFormed(filePath);
     if (!e.set) return result;
 
     result.error.errorCode = CodeOf(e);

@@ -18,6 +18,9 @@ struct PassResult {
     ParseError error;            // errorCode 0: well-formed (and valid)
     bool wellFormedKnown = false;  // the whole file was read, or a syntax error found
     bool wellFormed = false;
+    // The file was read to its end and is well-formed, with no document
+    // type declaration (also when the validation stopped at an error before).
+    bool wholeWellFormed = false;
 };
 
 // The deepest element nesting a document may have (libxml2's limit for
@@ -25,13 +28,15 @@ struct PassResult {
 constexpr unsigned kMaxDepth = 2048;
 extern const char* const kDepthReason;
 
-// Reads the file once with libxml2's push parser, validating as it goes
-// (the validator plugged into the parser's SAX events) when a schema is
-// given; no tree is kept. Stops at the first error, unless the request
-// running on this thread collects every error: then it goes on after each
-// validity error and lists it in the request's error list. Reports its
+// Reads the file once with libxml2's parser, validating as it goes when a
+// schema is given: on a thread of its own, which replays the parser's SAX
+// events, for a UTF-8 file; plugged into the parser's events otherwise. No
+// tree is kept. Reports the first error, unless the request running on this
+// thread collects every error: then it goes on after each validity error
+// and lists it in the request's error list. Reports its
 // progress to that request and stops between two reads when it is cancelled
-// (throws RunCancelled).
+// (throws RunCancelled). A file it finds well-formed as a whole is noted in
+// that request's control (NoteWholeWellFormed).
 PassResult RunPass(const std::string& path, const PassOptions& options);
 
 }  // namespace zv::xsd::detail

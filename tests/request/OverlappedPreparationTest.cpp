@@ -96,11 +96,12 @@ protected:
 
     // The request through the method, listing every error it finds.
     Outcome RunMethod(const std::string& path, ValidationRequest** running = nullptr,
-                      std::function<void()> meanwhile = {}) {
+                      std::function<void()> meanwhile = {}, std::function<void(int)> onCursor = {}) {
         FormState fields = fields_;
         fields.JvFilenameEdit_XML = path;
         test::RecordingView view(fields);
         view.onProcessMessages = meanwhile;
+        view.onSetCursor = onCursor;
         ValidationRequest request(fields, view, DefaultMethods());
         if (running != nullptr) *running = &request;
         request.Control.SetCollectErrors(true);
@@ -210,6 +211,39 @@ TEST_P(OverlappedPreparation, AStopWhileTheRestIsCheckedEndsTheRunOnce) {
     EXPECT_EQ(outcome.result, std::nullopt);
     EXPECT_EQ(outcome.messages, std::vector<std::string>{"plain: Weryfikacja przerwana. @Walidatuj"});
     EXPECT_EQ(outcome.cursors, std::vector<int>{CR_DEFAULT});
+}
+
+// The method reads the whole file with libxml2 itself; when that reading
+// finds it well-formed, the preparation's check of the rest would find the
+// same and is not made. With a document type declaration (whose subsets and
+// entities readers may take differently) it is made all the same. Seen here
+// by breaking the file's end once the method's reading is over: only a check
+// made after that point can notice.
+TEST_P(OverlappedPreparation, TheMethodsWholeReadingStandsInForTheCheck) {
+    const std::string schema = test::LocalDeklaracjaSchema();
+    for (const bool doctype : {false, true}) {
+        SCOPED_TRACE(doctype ? "with a document type declaration" : "without one");
+        std::string text = DocumentText("Deklaracja", "PIT-11", schema, false);
+        if (doctype) text.insert(text.find('\n') + 1, "<!DOCTYPE Deklaracja>\n");
+        const std::string path = Write("stand-in.xml", text);
+        int cursor = CR_DEFAULT;
+        const Outcome outcome = RunMethod(path, nullptr, {}, [&](int shape) {
+            if (cursor == CR_HOURGLASS && shape == CR_DEFAULT) {
+                // The method's reading has ended: spoil the last end tag.
+                std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+                file.seekp(static_cast<std::streamoff>(text.size() - 3));
+                file << "x";
+            }
+            cursor = shape;
+        });
+        ASSERT_EQ(outcome.messages.size(), 1u);
+        if (doctype) {
+            EXPECT_EQ(outcome.result, std::optional<bool>(false));
+            EXPECT_EQ(outcome.messages[0].rfind("plain: Błąd wczytania pliku XML:\\r", 0), 0u) << outcome.messages[0];
+        } else {
+            EXPECT_EQ(outcome.result, std::optional<bool>(true)) << outcome.messages[0];
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, OverlappedPreparation, ::testing::ValuesIn(Methods),

@@ -52,6 +52,7 @@ void RecordingView::ProcessMessages() {
 void RecordingView::SetCursor(int cursor) {
     currentCursor = cursor;
     calls_.push_back(Make("cursor"));
+    if (onSetCursor) onSetCursor(cursor);
 }
 
 std::vector<ViewCall> RecordingView::Messages() const {

@@ -54,6 +54,8 @@ public:
 
     // Called inside ProcessMessages, to act as the user would meanwhile.
     std::function<void()> onProcessMessages;
+    // Called inside SetCursor, after it is recorded.
+    std::function<void(int)> onSetCursor;
     int currentCursor = CR_DEFAULT;
 
 private:
