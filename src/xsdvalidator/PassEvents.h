@@ -177,9 +177,13 @@ void Replay(const EventQueue::Block& block, Handler& handler) {
             const int namespaceCount = Get<int>(at);
             const int attributeCount = Get<int>(at);
             const int defaulted = Get<int>(at);
-            namespaces.resize(2 * static_cast<std::size_t>(namespaceCount));
-            for (auto& name : namespaces) name = Get<Name>(at);
-            attributes.resize(5 * static_cast<std::size_t>(attributeCount));
+            // Only ever grown: most elements have no namespace declaration
+            // and few attributes.
+            if (namespaces.size() < 2 * static_cast<std::size_t>(namespaceCount))
+                namespaces.resize(2 * static_cast<std::size_t>(namespaceCount));
+            for (int i = 0; i < 2 * namespaceCount; ++i) namespaces[static_cast<std::size_t>(i)] = Get<Name>(at);
+            if (attributes.size() < 5 * static_cast<std::size_t>(attributeCount))
+                attributes.resize(5 * static_cast<std::size_t>(attributeCount));
             for (int i = 0; i < attributeCount; ++i) {
                 const xmlChar** attribute = attributes.data() + i * 5;
                 attribute[0] = Get<Name>(at);
