@@ -64,7 +64,7 @@ private:
     void Watch() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!done_) {
-            if (run_.Cancelled()) cancel_ = 1;
+            if (run_.Cancelled()) Raise();
             wake_.wait_for(lock, std::chrono::milliseconds(50));
         }
     }
@@ -84,6 +84,15 @@ private:
         auto* self = static_cast<LibraryControl*>(context);
         self->run_.Errors().Add(FoundError{line, column, offset, path != nullptr ? path : "",
                                            reason != nullptr ? reason : ""});
+    }
+
+    // The library reads the flag while this thread raises it.
+    void Raise() {
+#if defined(__GNUC__)
+        __atomic_store_n(&cancel_, 1, __ATOMIC_RELAXED);
+#else
+        cancel_ = 1;  // MSVC writes an aligned volatile word atomically
+#endif
     }
 
     RunControl& run_;

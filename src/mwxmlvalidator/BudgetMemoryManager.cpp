@@ -1,4 +1,5 @@
 #include "BudgetMemoryManager.h"
+#include "CallControl.h"
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -61,7 +62,7 @@ void* BudgetMemoryManager::allocate(XMLSize_t size) {
         trip = BudgetSpent::Memory;
     else if (timed_ && pauses_ == 0 && Clock::now() > deadline_)
         trip = BudgetSpent::Time;
-    else if (cancel_ != nullptr && *cancel_ != 0 && spent_ == BudgetSpent::None)
+    else if (StopRaised(cancel_) && spent_ == BudgetSpent::None)
         trip = BudgetSpent::Cancelled;
     if (trip != BudgetSpent::None) {
         if (spent_ == BudgetSpent::None) {

@@ -9,6 +9,18 @@
 
 namespace mwxv {
 
+// Whether the caller has raised its stop flag. The flag is raised by
+// another of the caller's threads while the check runs, so it is read as one
+// atomic load: a plain read of it would be a data race.
+inline bool StopRaised(const volatile std::int32_t* flag) noexcept {
+    if (flag == nullptr) return false;
+#if defined(__GNUC__)
+    return __atomic_load_n(flag, __ATOMIC_RELAXED) != 0;
+#else
+    return *flag != 0;  // MSVC reads an aligned volatile word atomically
+#endif
+}
+
 // Thrown from inside a read or an allocation once the caller asked to stop;
 // caught at the library's border and turned into MWXV_CANCELLED.
 struct Cancelled {};
@@ -30,7 +42,7 @@ public:
 
     // The stop flag itself, for code that checks it in a tight loop.
     const volatile std::int32_t* CancelFlag() const noexcept { return cancel_; }
-    bool CancelRequested() const noexcept { return cancel_ != nullptr && *cancel_ != 0; }
+    bool CancelRequested() const noexcept { return StopRaised(cancel_); }
     void ThrowIfCancelled() const {
         if (CancelRequested()) throw Cancelled{};
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "BudgetMemoryManager.h"
+#include "CallControl.h"
 #include "LocalFile.h"
 #include "Text.h"
 #include "schemastore/SchemaStore.h"
@@ -46,7 +47,7 @@ xercesc::InputSource* SchemaFetcher::Open(const std::string& location) {
     wait.deadline = deadline_;
     if (hooks_.cancel != nullptr) {
         const volatile std::int32_t* cancel = hooks_.cancel;
-        wait.cancelled = [cancel] { return *cancel != 0; };
+        wait.cancelled = [cancel] { return StopRaised(cancel); };
     }
     store::Document document;
     try {

@@ -105,7 +105,8 @@ MWXV_API int32_t MWXV_CALL ValidateFilePathWithLimits(const zvChar16* xmlPath, c
  * only during the callback. */
 typedef struct TValidationControl {
     uint32_t Size;                   /* sizeof(TValidationControl), for later growth */
-    const volatile int32_t* Cancel;  /* non-zero: stop at the next read or network wait, MWXV_CANCELLED */
+    const volatile int32_t* Cancel;  /* non-zero: stop at the next read or network wait, MWXV_CANCELLED;
+                                        raised from any thread, with an atomic store */
     void* Context;                   /* handed to every callback */
     /* The XML file's bytes read so far and its size (0 when unknown). */
     void (*Progress)(void* context, uint64_t bytesRead, uint64_t bytesTotal);

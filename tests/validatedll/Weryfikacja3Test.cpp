@@ -287,9 +287,10 @@ int32_t StoppedLibrary(const zvChar16*, const zvChar16*, TValidationResult* resu
     control->Error(control->Context, 3, 7, 95, "/tns:JPK/tns:K_1[2]", "powód");
     fakeRequest->Control.Cancel();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (*control->Cancel == 0 && std::chrono::steady_clock::now() < until)
+    const auto raised = [control] { return __atomic_load_n(control->Cancel, __ATOMIC_RELAXED) != 0; };
+    while (!raised() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    sawStopFlag = *control->Cancel != 0;
+    sawStopFlag = raised();
     result->StatusCode = MWXV_CANCELLED;
     result->ErrorMessage = autostring::AllocUtf8("przerwano");  // freed, never shown
     return MWXV_CANCELLED;
