@@ -258,7 +258,7 @@ struct Reading {
             return;
         }
         // Any finding ends the reading, as the pass would once it got there.
-        event::WriteFinding(*events, std::move(finding));
+        Record([&] { event::WriteFinding(*events, std::move(finding)); });
         xmlStopParser(parser);
     }
 
@@ -311,6 +311,21 @@ struct Reading {
     // reading it again.
     bool Records() const { return !stopAsked.load(std::memory_order_relaxed); }
 
+    // An event that could not be recorded (no memory for a block): nothing
+    // may unwind through the parser, so it is halted and the failure
+    // raised once it has returned.
+    std::exception_ptr recordFailure;
+    template <typename Write>
+    void Record(Write&& write) noexcept {
+        try {
+            write();
+        } catch (...) {
+            if (!recordFailure) recordFailure = std::current_exception();
+            stopAsked.store(true, std::memory_order_relaxed);
+            xmlStopParser(parser);
+        }
+    }
+
     // Called at each start tag, before the element is pushed.
     void CountDepth() {
         if (parser->nameNr < static_cast<int>(kMaxDepth)) return;
@@ -337,26 +352,28 @@ void RecordStart(void* context, const xmlChar* localName, const xmlChar* prefix,
     Reading* reading = ReadingOf(context);
     reading->CountDepth();
     if (!reading->Records()) return;
-    event::WriteStart(*reading->events, reading->Offset(), localName, prefix, uri, namespaceCount, namespaces,
-                      attributeCount, defaulted, attributes);
+    reading->Record([&] {
+        event::WriteStart(*reading->events, reading->Offset(), localName, prefix, uri, namespaceCount, namespaces,
+                          attributeCount, defaulted, attributes);
+    });
 }
 
 void RecordEnd(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
     Reading* reading = ReadingOf(context);
     if (!reading->Records()) return;
-    event::WriteEnd(*reading->events, reading->Offset(), localName, prefix, uri);
+    reading->Record([&] { event::WriteEnd(*reading->events, reading->Offset(), localName, prefix, uri); });
 }
 
 void RecordText(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
     if (!reading->Records()) return;
-    event::WriteText(*reading->events, event::Text, reading->Offset(), text, length);
+    reading->Record([&] { event::WriteText(*reading->events, event::Text, reading->Offset(), text, length); });
 }
 
 void RecordCData(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
     if (!reading->Records()) return;
-    event::WriteText(*reading->events, event::CData, reading->Offset(), text, length);
+    reading->Record([&] { event::WriteText(*reading->events, event::CData, reading->Offset(), text, length); });
 }
 
 xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
@@ -479,7 +496,9 @@ public:
         thread_ = std::thread([this] { Run(); });
     }
     ~ValidatingThread() {
-        if (thread_.joinable()) thread_.join();
+        if (!thread_.joinable()) return;
+        events_.Close();  // idempotent; the thread ends once it has taken the rest
+        thread_.join();
     }
     ValidatingThread(const ValidatingThread&) = delete;
     ValidatingThread& operator=(const ValidatingThread&) = delete;
@@ -671,6 +690,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         if (feed.cancelled) validating.Abandon();
         events->Close();
         validating.Join();
+        if (reading.recordFailure) std::rethrow_exception(reading.recordFailure);
     } else {
         Reading* live = &reading;
         pass.liveOffset = [live] { return live->Offset(); };
