@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,9 +37,15 @@ struct OwnedResult {
 // Hands the request's control to the library for one call: the library
 // reads a plain stop flag, which a watcher thread raises within 50 ms of
 // the request's own; progress and errors go to the control.
+//
+// Errors are listed as they are found, and a file the preparation is still
+// checking may yet turn out malformed: then the sequential flow would list
+// nothing before the load failure. So the first error waits for `settle`
+// (the pending check's verdict); when that is false, this call lists
+// nothing and the library is stopped (LateFailure).
 class LibraryControl {
 public:
-    explicit LibraryControl(RunControl& run) : run_(run) {
+    LibraryControl(RunControl& run, std::function<bool()> settle) : run_(run), settle_(std::move(settle)) {
         control_.Size = sizeof control_;
         control_.Cancel = &cancel_;
         control_.Context = this;
@@ -59,6 +66,15 @@ public:
     LibraryControl& operator=(const LibraryControl&) = delete;
 
     const TValidationControl* Get() const { return &control_; }
+
+    // The call was stopped because the file turned out malformed (its load
+    // failure has been shown); nothing it found counts.
+    bool LateFailure() const { return lateFailure_; }
+    // What the wait for the verdict raised, if anything (never let through
+    // the library): a stop of the request, or an error of the window.
+    void RethrowSettleFailure() const {
+        if (settleFailure_) std::rethrow_exception(settleFailure_);
+    }
 
 private:
     void Watch() {
@@ -82,6 +98,16 @@ private:
     static void OnError(void* context, std::int64_t line, std::int64_t column, std::int64_t offset, const char* path,
                         const char* reason) {
         auto* self = static_cast<LibraryControl*>(context);
+        if (!self->settled_) {
+            self->settled_ = true;
+            try {
+                self->lateFailure_ = self->settle_ && !self->settle_();
+            } catch (...) {
+                self->settleFailure_ = std::current_exception();
+            }
+            if (self->lateFailure_ || self->settleFailure_) self->Raise();
+        }
+        if (self->lateFailure_ || self->settleFailure_) return;
         self->run_.Errors().Add(FoundError{line, column, offset, path != nullptr ? path : "",
                                            reason != nullptr ? reason : ""});
     }
@@ -96,6 +122,10 @@ private:
     }
 
     RunControl& run_;
+    std::function<bool()> settle_;
+    bool settled_ = false;
+    bool lateFailure_ = false;
+    std::exception_ptr settleFailure_;
     volatile std::int32_t cancel_ = 0;
     TValidationControl control_{};
     bool started_ = false;
@@ -106,8 +136,9 @@ private:
     std::thread watcher_;
 };
 
-// One call of the library with the fields as they stand.
-void AskLibrary(ValidationRequest& form, ValidateFilePathFunction validate, OwnedResult& owned) {
+// One call of the library with the fields as they stand. False when it was
+// cut short by a late load failure, shown meanwhile.
+bool AskLibrary(ValidationRequest& form, ValidateFilePathFunction validate, OwnedResult& owned) {
     TValidationResult& record = owned.record;
     const std::string schemaPath = FileNameOf(form.SchemaLocation());
     const std::string xmlPath = FileNameOf(form.Fields.JvFilenameEdit_XML);
@@ -117,13 +148,19 @@ void AskLibrary(ValidationRequest& form, ValidateFilePathFunction validate, Owne
     RunControl* run = RunControl::Current();
     if (run == nullptr) run = &form.Control;
     {
-        const LibraryControl control(*run);
+        const LibraryControl control(*run, [&form] { return form.DocumentCheckPassed(); });
         (void)validate(xmlPath16.c_str(), schemaPath16.c_str(), &record, nullptr, control.Get());
+        if (control.LateFailure()) {
+            owned.FreeTexts();
+            return false;
+        }
+        control.RethrowSettleFailure();
     }
     if (record.StatusCode == MWXV_CANCELLED) {
         owned.FreeTexts();
         throw RunCancelled{};
     }
+    return true;
 }
 
 // The library's verdict, as the user reads it; true when the file is valid.
@@ -162,15 +199,16 @@ bool Weryfikacja3(ValidationRequest& form, ValidateFilePathFunction validate) {
 
         OwnedResult owned;
         std::string failure;
+        bool asked = true;
         try {
-            AskLibrary(form, validate, owned);
+            asked = AskLibrary(form, validate, owned);
         } catch (const RunCancelled&) {
             (void)form.DocumentCheckPassed();
             throw;
         } catch (const std::exception& error) {
             failure = error.what();
         }
-        if (!form.DocumentCheckPassed()) continue;
+        if (!asked || !form.DocumentCheckPassed()) continue;
         bool result = false;
         try {
             if (failure.empty()) result = ShowVerdict(form, owned);

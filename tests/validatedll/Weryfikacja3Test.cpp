@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -272,6 +273,65 @@ TEST(Weryfikacja3, ALateMalformationIsShownFirstAndTheLibraryAskedWithTheFieldsI
         r.ExpectIdle();
     }
     std::filesystem::remove_all(folder);
+}
+
+// With every error listed as it is found, nothing of a call made before the
+// late failure reaches the list: the first error waits for the check, and
+// a malformed file stops that call. The listing then holds what the
+// sequential flow lists: the errors of the call made after the load failure.
+int streamingCalls = 0;
+bool stoppedAfterFirstError = false;
+
+int32_t StreamingLibrary(const zvChar16*, const zvChar16*, TValidationResult* result, const TValidationLimits*,
+                         const TValidationControl* control) {
+    ++streamingCalls;
+    const std::string reason = "błąd z wywołania " + std::to_string(streamingCalls);
+    control->Error(control->Context, 1, 2, 3, "/Deklaracja", reason.c_str());
+    if (__atomic_load_n(control->Cancel, __ATOMIC_RELAXED) != 0) {
+        stoppedAfterFirstError = true;
+        result->StatusCode = MWXV_CANCELLED;
+        return MWXV_CANCELLED;
+    }
+    control->Error(control->Context, 4, 5, 6, "/Deklaracja", reason.c_str());
+    result->StatusCode = MWXV_INVALID;
+    result->ErrorMessage = autostring::AllocUtf8(reason.c_str());
+    return MWXV_INVALID;
+}
+
+TEST(Weryfikacja3, ErrorsListedAsFoundComeOnlyFromTheCallAfterALateFailure) {
+    const std::string path = ::testing::TempDir() + "/zv-w3-streaming-" + std::to_string(getpid()) + ".xml";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Deklaracja xmlns=\"http://zvsondrex.test/deklaracja/\">\n";
+        for (int i = 0; i < 100000; ++i) out << "  <!-- pozycja " << i << " -->\n";
+        out << "  <Kwota>1.00</Kwot>\n</Deklaracja>\n";
+    }
+    FormState fields;
+    fields.xsd_2 = false;
+    fields.xsd_3 = true;
+    fields.cbh_GetFromXML = false;
+    fields.JvFilenameEdit_XML = path;
+    fields.fn_ShematXSD = kXsd;
+    test::RecordingView view(fields);
+    ValidationRequest request(fields, view, MethodTable{nullptr, nullptr, [](ValidationRequest& form) {
+                                                            return Weryfikacja3(form, &StreamingLibrary);
+                                                        }});
+    request.Control.SetCollectErrors(true);
+    std::vector<std::string> listed;
+    request.Control.Errors().SetSink([&](const FoundError& error) { listed.push_back(error.reason); });
+    streamingCalls = 0;
+    stoppedAfterFirstError = false;
+
+    EXPECT_EQ(request.RunSelectedMethod(), std::optional<bool>(false));
+
+    EXPECT_EQ(streamingCalls, 2);
+    EXPECT_TRUE(stoppedAfterFirstError) << "the call made before the failure is stopped at its first error";
+    EXPECT_EQ(listed, (std::vector<std::string>{"błąd z wywołania 2", "błąd z wywołania 2"}));
+    const auto lines = view.MessageLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("plain: Błąd wczytania pliku XML:\\r", 0), 0u) << lines[0];
+    EXPECT_NE(lines[1].find("błąd z wywołania 2"), std::string::npos) << lines[1];
+    std::remove(path.c_str());
 }
 
 // The request's control reaches the library: a stop raises the library's
