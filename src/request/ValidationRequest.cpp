@@ -23,7 +23,11 @@ bool SameFile(const std::string& one, const std::string& other) {
 }  // namespace
 
 ValidationRequest::ValidationRequest(FormState& fields, FormView& view, MethodTable methods)
-    : Fields(fields), View(checkedView_), checkedView_(*this, view), methods_(std::move(methods)) {}
+    : Fields(fields), View(checkedView_), checkedView_(*this, view), methods_(std::move(methods)) {
+    // Errors listed as they are found wait for the pending check: a file
+    // that turns out malformed would have listed none, read whole first.
+    Control.Errors().SetAdmission([this] { return DocumentKnownWellFormed(); });
+}
 
 void ValidationRequest::b_WalidatujClick() { (void)RunSelectedMethod(); }
 
@@ -87,6 +91,16 @@ void ValidationRequest::AwaitDocumentCheck() {
         ReportLateLoadFailure(error.what(), error.NotWellFormed());
     } catch (const std::exception& error) {
         ReportLateLoadFailure(error.what(), false);
+    }
+}
+
+bool ValidationRequest::DocumentKnownWellFormed() {
+    if (!documentCheck_ || SameFile(Control.WholeWellFormed(), checkedFile_)) return true;
+    try {
+        documentCheck_->Wait();  // answers again when the request asks
+        return true;
+    } catch (...) {
+        return false;  // a malformed file, or a stop: reported by the request
     }
 }
 

@@ -142,6 +142,10 @@ private:
     // the preparation's load failure (LoadFailedLate thrown); a stopped check
     // throws RunCancelled.
     void AwaitDocumentCheck();
+    // Whether the file is known well-formed as a whole, waiting for the
+    // pending check if need be but reporting nothing (any thread of the
+    // request's work may ask).
+    bool DocumentKnownWellFormed();
     [[noreturn]] void ReportLateLoadFailure(const std::string& text, bool notWellFormed);
     // The preparation's load failure: its message, the button idle.
     bool ReportLoadFailure(const std::string& text, bool notWellFormed);

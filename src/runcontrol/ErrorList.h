@@ -28,23 +28,38 @@ public:
 
     void Add(FoundError error) {
         ++total_;
-        if (sink_) sink_(error);
+        if (sink_ && Admitted()) sink_(error);
         if (kept_.size() < kKept) kept_.push_back(std::move(error));
     }
     void Clear() {
         kept_.clear();
         total_ = 0;
+        admission_ = Admission::Undecided;
     }
     void SetSink(Sink sink) { sink_ = std::move(sink); }
+
+    // Asked once, before the first error since the last Clear reaches the
+    // sink: false keeps this run's errors from it (they are still kept and
+    // counted). May wait.
+    void SetAdmission(std::function<bool()> admit) { admit_ = std::move(admit); }
 
     const std::vector<FoundError>& Kept() const noexcept { return kept_; }
     std::uint64_t Total() const noexcept { return total_; }
     bool Empty() const noexcept { return total_ == 0; }
 
 private:
+    enum class Admission { Undecided, Admitted, Refused };
+    bool Admitted() {
+        if (admission_ == Admission::Undecided)
+            admission_ = !admit_ || admit_() ? Admission::Admitted : Admission::Refused;
+        return admission_ == Admission::Admitted;
+    }
+
     std::vector<FoundError> kept_;
     std::uint64_t total_ = 0;
     Sink sink_;
+    std::function<bool()> admit_;
+    Admission admission_ = Admission::Undecided;
 };
 
 }  // namespace zv

@@ -61,6 +61,7 @@ struct Outcome {
     bool documentInvalid = false;
     bool methodBegan = false;  // the method's own caption was shown
     std::uint64_t errorsListed = 0;
+    std::size_t errorsStreamed = 0;  // handed on as found (the command line prints them at once)
 };
 
 Outcome Collect(const test::RecordingView& view, const FormState& fields, const ValidationRequest& request,
@@ -105,10 +106,13 @@ protected:
         ValidationRequest request(fields, view, DefaultMethods());
         if (running != nullptr) *running = &request;
         request.Control.SetCollectErrors(true);
+        std::size_t streamed = 0;
+        request.Control.Errors().SetSink([&streamed](const FoundError&) { ++streamed; });
         Outcome outcome;
         const std::optional<bool> result = request.RunSelectedMethod();
         outcome = Collect(view, fields, request, GetParam().busyCaption);
         outcome.result = result;
+        outcome.errorsStreamed = streamed;
         if (running != nullptr) *running = nullptr;
         return outcome;
     }
@@ -162,6 +166,7 @@ TEST_P(OverlappedPreparation, AFileMalformedNearItsEndEndsAsTheSequentialLoadFai
         EXPECT_TRUE(expected.documentInvalid);
         EXPECT_EQ(overlapped.documentInvalid, expected.documentInvalid);
         EXPECT_EQ(overlapped.errorsListed, 0u) << "nothing the method found is listed";
+        EXPECT_EQ(overlapped.errorsStreamed, 0u) << "nor handed on as found";
         EXPECT_EQ(overlapped.methodBegan, c.methodBegins);
     }
 }
