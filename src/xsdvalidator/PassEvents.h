@@ -77,7 +77,9 @@ private:
     bool closed_ = false;
 };
 
-// The events' layout in a block.
+// The events' layout in a block. Text and attribute values are stored with
+// a terminating NUL, as in the parser's own buffers: libxml2's validator
+// looks at the byte after a piece of text before it checks the length.
 namespace event {
 
 enum Kind : unsigned char { Start = 1, End, Text, CData, Found };
@@ -102,7 +104,7 @@ inline void WriteStart(EventQueue& queue, long long offset, Name localName, Name
                        const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes) {
     std::size_t size = kHead + 3 * sizeof(Name) + 3 * sizeof(int) + 2 * sizeof(Name) * static_cast<std::size_t>(namespaceCount);
     for (int i = 0; i < attributeCount; ++i)
-        size += 3 * sizeof(Name) + sizeof(int) + static_cast<std::size_t>(attributes[i * 5 + 4] - attributes[i * 5 + 3]);
+        size += 3 * sizeof(Name) + sizeof(int) + static_cast<std::size_t>(attributes[i * 5 + 4] - attributes[i * 5 + 3]) + 1;
     unsigned char* at = queue.Reserve(size);
     at = Put<unsigned char>(at, Start);
     at = Put(at, offset);
@@ -126,6 +128,7 @@ inline void WriteStart(EventQueue& queue, long long offset, Name localName, Name
         at = Put(at, length);
         std::memcpy(at, attribute[3], static_cast<std::size_t>(length));
         at += length;
+        *at++ = 0;
     }
 }
 
@@ -139,11 +142,12 @@ inline void WriteEnd(EventQueue& queue, long long offset, Name localName, Name p
 }
 
 inline void WriteText(EventQueue& queue, Kind kind, long long offset, const xmlChar* text, int length) {
-    unsigned char* at = queue.Reserve(kHead + sizeof(int) + static_cast<std::size_t>(length));
+    unsigned char* at = queue.Reserve(kHead + sizeof(int) + static_cast<std::size_t>(length) + 1);
     at = Put<unsigned char>(at, kind);
     at = Put(at, offset);
     at = Put(at, length);
     std::memcpy(at, text, static_cast<std::size_t>(length));
+    at[length] = 0;
 }
 
 // The reader owns the finding from Replay on.
@@ -193,6 +197,7 @@ void Replay(const EventQueue::Block& block, Handler& handler) {
                 attribute[3] = reinterpret_cast<const xmlChar*>(at);
                 at += length;
                 attribute[4] = reinterpret_cast<const xmlChar*>(at);
+                ++at;  // its NUL
             }
             handler.Start(offset, localName, prefix, uri, namespaceCount, namespaces.data(), attributeCount, defaulted,
                           attributes.data());
@@ -209,7 +214,7 @@ void Replay(const EventQueue::Block& block, Handler& handler) {
         case CData: {
             const int length = Get<int>(at);
             handler.Text(kind, offset, reinterpret_cast<const xmlChar*>(at), length);
-            at += length;
+            at += length + 1;
             break;
         }
         case Found:
