@@ -67,15 +67,16 @@ int32_t FakeValidateFilePath(const zvChar16* xmlPath, const zvChar16* schemaPath
     return 77;  // never looked at
 }
 
-// One request whose third method is Weryfikacja3 over the stand-in.
+// One request whose third method is Weryfikacja3 over a stand-in library.
 struct Request {
     FormState fields;
     test::RecordingView view{fields};
-    ValidationRequest request{fields, view, MethodTable{nullptr, nullptr, [](ValidationRequest& form) {
-                                                            return Weryfikacja3(form, &FakeValidateFilePath);
-                                                        }}};
+    ValidationRequest request;
 
-    Request() {
+    explicit Request(ValidateFilePathFunction library = &FakeValidateFilePath)
+        : request(fields, view, MethodTable{nullptr, nullptr, [library](ValidationRequest& form) {
+                                                return Weryfikacja3(form, library);
+                                            }}) {
         fields.xsd_2 = false;
         fields.xsd_3 = true;
         fields.cbh_GetFromXML = false;
@@ -306,28 +307,20 @@ TEST(Weryfikacja3, ErrorsListedAsFoundComeOnlyFromTheCallAfterALateFailure) {
         for (int i = 0; i < 100000; ++i) out << "  <!-- pozycja " << i << " -->\n";
         out << "  <Kwota>1.00</Kwot>\n</Deklaracja>\n";
     }
-    FormState fields;
-    fields.xsd_2 = false;
-    fields.xsd_3 = true;
-    fields.cbh_GetFromXML = false;
-    fields.JvFilenameEdit_XML = path;
-    fields.fn_ShematXSD = kXsd;
-    test::RecordingView view(fields);
-    ValidationRequest request(fields, view, MethodTable{nullptr, nullptr, [](ValidationRequest& form) {
-                                                            return Weryfikacja3(form, &StreamingLibrary);
-                                                        }});
-    request.Control.SetCollectErrors(true);
+    Request r(&StreamingLibrary);
+    r.fields.JvFilenameEdit_XML = path;
+    r.request.Control.SetCollectErrors(true);
     std::vector<std::string> listed;
-    request.Control.Errors().SetSink([&](const FoundError& error) { listed.push_back(error.reason); });
+    r.request.Control.Errors().SetSink([&](const FoundError& error) { listed.push_back(error.reason); });
     streamingCalls = 0;
     stoppedAfterFirstError = false;
 
-    EXPECT_EQ(request.RunSelectedMethod(), std::optional<bool>(false));
+    EXPECT_EQ(r.Run(), std::optional<bool>(false));
 
     EXPECT_EQ(streamingCalls, 2);
     EXPECT_TRUE(stoppedAfterFirstError) << "the call made before the failure is stopped at its first error";
     EXPECT_EQ(listed, (std::vector<std::string>{"błąd z wywołania 2", "błąd z wywołania 2"}));
-    const auto lines = view.MessageLines();
+    const auto lines = r.view.MessageLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("plain: Błąd wczytania pliku XML:\\r", 0), 0u) << lines[0];
     EXPECT_NE(lines[1].find("błąd z wywołania 2"), std::string::npos) << lines[1];
@@ -357,17 +350,10 @@ int32_t StoppedLibrary(const zvChar16*, const zvChar16*, TValidationResult* resu
 }
 
 TEST(Weryfikacja3, StopInTheLibraryEndsTheRunWithTheStopMessage) {
-    FormState fields;
-    fields.xsd_2 = false;
-    fields.xsd_3 = true;
-    fields.cbh_GetFromXML = false;
-    fields.JvFilenameEdit_XML = kXml;
-    fields.fn_ShematXSD = kXsd;
-    test::RecordingView view(fields);
-    ValidationRequest request(fields, view,
-                              MethodTable{nullptr, nullptr, [](ValidationRequest& form) {
-                                              return Weryfikacja3(form, &StoppedLibrary);
-                                          }});
+    Request r(&StoppedLibrary);
+    FormState& fields = r.fields;
+    test::RecordingView& view = r.view;
+    ValidationRequest& request = r.request;
     fakeRequest = &request;
     request.Control.SetCollectErrors(true);
 
