@@ -44,7 +44,4 @@ private:
     bool json_;
 };
 
-// A JSON string literal for a UTF-8 text; malformed bytes become U+FFFD.
-std::string JsonString(const std::string& text);
-
 }  // namespace zv::cli

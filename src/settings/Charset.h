@@ -46,4 +46,7 @@ bool EncodeFromUtf8(std::string_view utf8, Charset charset, std::string& bytes, 
 // U+FFFD, so that what is written can always be read again.
 std::string ValidUtf8(std::string_view text);
 
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
 }  // namespace zv::settings

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/JsonString.h"
 #include "messages/Reasons.h"
 
 namespace {
@@ -30,31 +31,9 @@ namespace {
 using zv::messages::EngineError;
 namespace X = XERCES_CPP_NAMESPACE;
 
-std::string Json(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
-
 void Print(const char* engine, const EngineError& error) {
-    std::cout << "{\"engine\":\"" << engine << "\",\"code\":" << error.code << ",\"reason\":" << Json(zv::messages::ReasonFor(error))
-              << ",\"english\":" << Json(error.message) << "}\n"
+    std::cout << "{\"engine\":\"" << engine << "\",\"code\":" << error.code << ",\"reason\":" << zv::cli::JsonString(zv::messages::ReasonFor(error))
+              << ",\"english\":" << zv::cli::JsonString(error.message) << "}\n"
               << std::flush;
 }
 
