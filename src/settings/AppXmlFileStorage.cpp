@@ -1,8 +1,10 @@
 #include "AppXmlFileStorage.h"
 
+#include "SaveSteps.h"
 #include "files/Utf8File.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -29,6 +31,28 @@ bool IsBlankOnly(const std::string& bytes) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
     }
     return true;
+}
+
+SaveStepHook& StepHook() {
+    static SaveStepHook hook = nullptr;
+    return hook;
+}
+
+void Reached(SaveStep step) {
+    if (StepHook() != nullptr) StepHook()(step);
+}
+
+// A file system that lost a write in a crash may leave the file's end as
+// NUL bytes; so did this program's own earlier in-place rewrite. They are
+// no content: the file is read without them. A UTF-16 file keeps its last
+// character's second byte.
+std::string_view WithoutTrailingNuls(std::string_view bytes) {
+    std::size_t end = bytes.find_last_not_of('\0');
+    end = end == std::string_view::npos ? 0 : end + 1;
+    std::size_t markLength = 0;
+    const std::optional<Charset> marked = CharsetFromByteOrderMark(bytes, markLength);
+    if (marked && (*marked == Charset::Utf16LE || *marked == Charset::Utf16BE) && end % 2 != 0) ++end;
+    return bytes.substr(0, end);
 }
 
 // Why the system refused, for the message that stops the start.
@@ -227,6 +251,7 @@ Outcome WriteReplacing(const fs::path& target, const std::string& bytes, const s
         if (::fchmod(fd.Get(), 0666 & ~mask) != 0) return giveUp(Outcome::NotPossible);
     }
     if (!WriteAll(fd.Get(), bytes, 0) || ::fsync(fd.Get()) != 0 || !fd.Close()) return giveUp(Outcome::Failed);
+    Reached(SaveStep::TemporaryWritten);
     if (::rename(name.c_str(), target.c_str()) != 0) return giveUp(Outcome::NotPossible);
     // Make the rename itself survive a power cut.
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -234,28 +259,102 @@ Outcome WriteReplacing(const fs::path& target, const std::string& bytes, const s
     return Outcome::Written;
 }
 
-// Rewrites the file itself, for when it cannot be replaced. The space the
-// new content needs is taken first, so a full disk stops the write before
-// the old content is touched; if a later step fails anyway, the old content
-// is written back.
-bool WriteInPlace(const fs::path& target, const std::string& bytes) {
+// The temporary files of replacements that a crash or kill stopped before
+// their rename: "." + name + "." + six characters, beside the file. One a
+// minute old belongs to no write still going on (a write takes
+// milliseconds); a younger one may be another copy's of the program.
+void RemoveStaleTemporaries(const fs::path& target) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string prefix = "." + target.filename().string() + ".";
+    constexpr std::size_t SuffixLength = 6;
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + SuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored) || it->is_symlink(ignored)) continue;
+        const auto written = it->last_write_time(ignored);
+        if (ignored || now - written < std::chrono::minutes(1)) continue;
+        fs::remove(it->path(), ignored);
+    }
+}
+
+// Writes the whole of `bytes` to `file`, created or emptied first, and makes
+// it durable.
+bool WriteWholeFile(const fs::path& file, const std::string& bytes, mode_t mode) {
+    Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.Get() < 0) return false;
+    return WriteAll(fd.Get(), bytes, 0) && ::fsync(fd.Get()) == 0 && fd.Close();
+}
+
+// Rewrites the file itself, for when it cannot be replaced. Every state a
+// crash can leave reads as a whole settings file:
+// - first the new content goes into a spare copy (beside the file, else in
+//   the spare folder), which the next start reads if the file itself turns
+//   out torn;
+// - a file that must grow grows by blanks after its old content, which
+//   still reads as the old file; a full disk stops here, before the old
+//   content is touched;
+// - the new content, padded with blanks to the file's size, is written over
+//   it, so no old tail ever follows the new content; only then is the file
+//   cut to size.
+// If a step fails, the old content is written back.
+bool WriteInPlace(const fs::path& target, const std::string& bytes, const std::string& blank,
+                  const std::vector<fs::path>& spareCopies) {
     fs::file_type type = fs::file_type::unknown;
     Descriptor fd(OpenRegular(target, O_RDWR, type));
     if (fd.Get() < 0) return false;
     std::string old;
     if (!ReadAll(fd.Get(), old)) return false;
-    const auto size = static_cast<off_t>(bytes.size());
-    if (bytes.size() > old.size()) {
-        if (::posix_fallocate(fd.Get(), 0, size) != 0) {
-            // The size may have grown before the disk filled up.
+    struct stat st {};
+    const mode_t mode = ::fstat(fd.Get(), &st) == 0 ? (st.st_mode & 0666) : 0600;
+
+    const fs::path* spare = nullptr;
+    for (const fs::path& copy : spareCopies) {
+        if (WriteWholeFile(copy, bytes, mode)) {
+            spare = &copy;
+            break;
+        }
+        std::error_code ignored;
+        fs::remove(copy, ignored);
+    }
+    const auto removeSpare = [&] {
+        std::error_code ignored;
+        if (spare != nullptr) fs::remove(*spare, ignored);
+    };
+    Reached(SaveStep::SpareCopyWritten);
+
+    // `content` followed by blanks up to `size` bytes.
+    const auto padded = [&](const std::string& content, std::size_t size) {
+        std::string result = content;
+        while (!blank.empty() && result.size() + blank.size() <= size) result += blank;
+        result.resize(size, ' ');
+        return result;
+    };
+    std::size_t size = old.size();
+    if (bytes.size() > size) {
+        if (!WriteAll(fd.Get(), padded(std::string(), bytes.size() - size), static_cast<off_t>(size)) ||
+            ::fsync(fd.Get()) != 0) {
             (void)::ftruncate(fd.Get(), static_cast<off_t>(old.size()));
+            removeSpare();
             return false;
         }
+        size = bytes.size();
+        Reached(SaveStep::Extended);
     }
-    if (WriteAll(fd.Get(), bytes, 0) && ::ftruncate(fd.Get(), size) == 0 && ::fsync(fd.Get()) == 0) return true;
-    if (WriteAll(fd.Get(), old, 0)) (void)::ftruncate(fd.Get(), static_cast<off_t>(old.size()));
-    ::fsync(fd.Get());
-    return false;
+    if (!WriteAll(fd.Get(), padded(bytes, size), 0) || ::fsync(fd.Get()) != 0) {
+        if (WriteAll(fd.Get(), padded(old, size), 0)) (void)::ftruncate(fd.Get(), static_cast<off_t>(old.size()));
+        ::fsync(fd.Get());
+        removeSpare();
+        return false;
+    }
+    Reached(SaveStep::ContentWritten);
+    // Should the cut fail, the blanks left after the content harm nothing.
+    if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) == 0) ::fsync(fd.Get());
+    Reached(SaveStep::Truncated);
+    removeSpare();
+    return true;
 }
 
 #endif
@@ -264,7 +363,10 @@ bool WriteInPlace(const fs::path& target, const std::string& bytes) {
 
 fs::path SettingsFileIn(const fs::path& folder) { return folder / SettingsFileName; }
 
-AppXmlFileStorage::AppXmlFileStorage(fs::path file) : file_(std::move(file)), document_(EmptyDocument()) {}
+AppXmlFileStorage::AppXmlFileStorage(fs::path file, fs::path spareFolder)
+    : file_(std::move(file)), spareFolder_(std::move(spareFolder)), document_(EmptyDocument()) {}
+
+void SetSaveStepHook(SaveStepHook hook) { StepHook() = hook; }
 
 LoadResult AppXmlFileStorage::Load() {
     LoadResult result;
@@ -282,15 +384,48 @@ LoadResult AppXmlFileStorage::Load() {
         result.Status = LoadStatus::Unreadable;
     } else if (!ReadRegularFile(file_, bytes, result.Reason)) {
         result.Status = LoadStatus::Unreadable;
-    } else if (IsBlankOnly(bytes)) {
+    } else if (IsBlankOnly(std::string(WithoutTrailingNuls(bytes)))) {
         // An empty file holds nothing that writing could lose.
         result.Status = LoadStatus::Loaded;
     } else {
-        result.Error = Parse(bytes, document_);
+        result.Error = Parse(WithoutTrailingNuls(bytes), document_);
         result.Status = result.Error ? LoadStatus::Loaded : LoadStatus::Unparsable;
+    }
+    if (result.Status == LoadStatus::Unparsable && LoadSpareCopy()) {
+        // A rewrite in place was stopped half way: the copy it made first
+        // holds the whole new content, and the next write mends the file.
+        result = LoadResult{};
+        result.Status = LoadStatus::Loaded;
+        result.FromSpareCopy = true;
     }
     broken_ = !result.Usable();
     return result;
+}
+
+std::vector<fs::path> AppXmlFileStorage::SpareCopies() const {
+    const std::string name = "." + fs::path(SettingsFileName).filename().string() + ".kopia";
+    fs::path target = file_;
+#ifndef _WIN32
+    if (!FollowLinks(file_, target)) target = file_;
+#endif
+    std::vector<fs::path> copies{target.parent_path() / name};
+    if (!spareFolder_.empty()) copies.push_back(spareFolder_ / name);
+    return copies;
+}
+
+bool AppXmlFileStorage::LoadSpareCopy() {
+    for (const fs::path& copy : SpareCopies()) {
+        std::string bytes, reason;
+        std::error_code ec;
+        if (!fs::is_regular_file(copy, ec) || !ReadRegularFile(copy, bytes, reason)) continue;
+        Document document = EmptyDocument();
+        if (Parse(bytes, document) && document.Root.Name == RootElementName) {
+            document_ = std::move(document);
+            return true;
+        }
+    }
+    document_ = EmptyDocument();
+    return false;
 }
 
 bool AppXmlFileStorage::ReadOnly() const {
@@ -334,14 +469,26 @@ SaveStatus AppXmlFileStorage::Save() {
         fs::create_directories(target.parent_path(), ec);
         if (ec) return SaveStatus::Failed;
     }
+    RemoveStaleTemporaries(target);
+    const auto removeSpareCopies = [this] {
+        for (const fs::path& copy : SpareCopies()) {
+            std::error_code ignored;
+            fs::remove(copy, ignored);
+        }
+    };
     switch (WriteReplacing(target, bytes, exists ? &old : nullptr)) {
-    case Outcome::Written: return SaveStatus::Written;
+    case Outcome::Written: removeSpareCopies(); return SaveStatus::Written;
     case Outcome::Failed:
     case Outcome::NotPossible: break;
     }
     // The folder forbids a new file, or the file is someone else's: the
-    // file itself is rewritten.
-    return exists && WriteInPlace(target, bytes) ? SaveStatus::Written : SaveStatus::Failed;
+    // file itself is rewritten. Blanks that pad the content are the file's
+    // own encoding's.
+    std::string blank;
+    if (!EncodeFromUtf8(" ", document_.Encoding, blank, document_.EncodingName)) blank = " ";
+    if (!exists || !WriteInPlace(target, bytes, blank, SpareCopies())) return SaveStatus::Failed;
+    removeSpareCopies();
+    return SaveStatus::Written;
 #endif
 }
 

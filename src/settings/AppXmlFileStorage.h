@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "SettingsXml.h"
 
@@ -25,6 +26,9 @@ struct LoadResult {
     LoadStatus Status = LoadStatus::Missing;
     ParseResult Error;   // for Unparsable
     std::string Reason;  // for Unreadable: why, in Polish
+    // The file was torn by a write that a crash stopped; the document comes
+    // from the spare copy that write made first.
+    bool FromSpareCopy = false;
 
     // True when the program may go on: the file was read or is missing.
     bool Usable() const { return Status == LoadStatus::Missing || Status == LoadStatus::Loaded; }
@@ -41,19 +45,26 @@ enum class SaveStatus {
 // and writes the document back once.
 class AppXmlFileStorage {
 public:
-    explicit AppXmlFileStorage(std::filesystem::path file);
+    // `spareFolder`: where a rewrite in place keeps its spare copy when the
+    // file's own folder takes no new file (the user's own settings folder).
+    explicit AppXmlFileStorage(std::filesystem::path file, std::filesystem::path spareFolder = {});
 
     // Reads the file. A missing or empty file gives an empty document. Only
     // a regular file is opened: a pipe, device or socket is refused at once.
+    // NUL bytes at the file's end, which a crash may leave, are no content.
+    // A file that does not parse but whose spare copy does (a rewrite in
+    // place was stopped) is read from the copy.
     LoadResult Load();
 
     // Writes the document unless the file is read-only for this user or
     // could not be read. Through a symbolic link (dangling or not) the file
     // it points to is written and the link stays. The new content is made
     // in memory, written beside the file with the file's owner, group and
-    // mode, and renamed over it; where the folder or the system forbids
-    // that, the file is rewritten in place, and a failed write puts the old
-    // content back. Either way the file is never left truncated.
+    // mode, and renamed over it (temporary files that a crash left there are
+    // removed first); where the folder or the system forbids that, the file
+    // is rewritten in place, in steps that each leave a readable file or a
+    // spare copy to read, and a failed write puts the old content back.
+    // Either way the file is never left truncated.
     SaveStatus Save();
 
     const std::filesystem::path& FileName() const { return file_; }
@@ -64,7 +75,13 @@ public:
     bool ReadOnly() const;
 
 private:
+    // Where a rewrite in place keeps the new content while it works: beside
+    // the file, else in the spare folder.
+    std::vector<std::filesystem::path> SpareCopies() const;
+    bool LoadSpareCopy();
+
     std::filesystem::path file_;
+    std::filesystem::path spareFolder_;
     Document document_;
     bool broken_ = false;
 };
