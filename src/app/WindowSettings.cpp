@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "AppXmlFileStorage.h"
+#include "SettingsLocation.h"
 #include "CreditLine.h"
 #include "FileNameEdit.h"
 #include "FormStorage.h"
@@ -144,8 +145,8 @@ private:
 }  // namespace
 
 struct WindowSettings::Components {
-    explicit Components(const std::filesystem::path& file)
-        : JvAppXMLFileStorage1(file), JvFormStorage(JvAppXMLFileStorage1, CreditLine) {}
+    Components(const std::filesystem::path& file, const std::filesystem::path& spareFolder)
+        : JvAppXMLFileStorage1(file, spareFolder), JvFormStorage(JvAppXMLFileStorage1, CreditLine) {}
 
     settings::AppXmlFileStorage JvAppXMLFileStorage1;
     settings::FormStorage JvFormStorage;
@@ -153,17 +154,27 @@ struct WindowSettings::Components {
     std::optional<QMargins> normalFrame;
 };
 
-std::filesystem::path ProgramSettingsFile() {
+namespace {
+
+settings::SettingsLocation ProgramSettingsLocation() {
     const QString folder = QCoreApplication::applicationDirPath();
 #ifdef _WIN32
-    return settings::SettingsFileIn(folder.toStdWString());
+    const std::filesystem::path programFolder = folder.toStdWString();
 #else
-    return settings::SettingsFileIn(QFile::encodeName(folder).toStdString());
+    const std::filesystem::path programFolder = QFile::encodeName(folder).toStdString();
 #endif
+    return settings::ChooseSettingsLocation(programFolder, settings::UserSettingsFolder());
 }
 
-WindowSettings::WindowSettings(TForm_Kartelo& window, const std::filesystem::path& file)
-    : window_(window), components_(std::make_unique<Components>(file)) {
+}  // namespace
+
+std::filesystem::path ProgramSettingsFile() { return ProgramSettingsLocation().File; }
+
+std::filesystem::path ProgramSettingsSpareFolder() { return ProgramSettingsLocation().SpareFolder; }
+
+WindowSettings::WindowSettings(TForm_Kartelo& window, const std::filesystem::path& file,
+                               const std::filesystem::path& spareFolder)
+    : window_(window), components_(std::make_unique<Components>(file, spareFolder)) {
     const settings::LoadResult loaded = components_->JvAppXMLFileStorage1.Load();
     components_->usable = loaded.Usable();
     if (!components_->usable) {

@@ -12,8 +12,11 @@ class TForm_Kartelo;
 namespace app {
 
 // The settings file of the program: "ustawienia.xml" in the folder of the
-// running executable, whatever the working folder is.
+// running executable, whatever the working folder is, where it is or can be
+// made; else in the user's own settings folder (see ChooseSettingsLocation).
 std::filesystem::path ProgramSettingsFile();
+// Where a rewrite in place of that file keeps its spare copy.
+std::filesystem::path ProgramSettingsSpareFolder();
 
 // The window's two settings components, the XML settings file storage and the
 // form storage, bound to the window's life:
@@ -28,7 +31,9 @@ public:
     // Reads `file` for `window`. When the file exists but cannot be read or
     // parsed, shows a message box that names the file and the error; the
     // start should then end (see Usable) and the file is left as it is.
-    WindowSettings(TForm_Kartelo& window, const std::filesystem::path& file);
+    // `spareFolder`: see AppXmlFileStorage.
+    WindowSettings(TForm_Kartelo& window, const std::filesystem::path& file,
+                   const std::filesystem::path& spareFolder = {});
     ~WindowSettings() override;
 
     // False when the file could not be read: the window must not be shown.

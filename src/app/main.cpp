@@ -9,7 +9,8 @@ int main(int argc, char** argv) {
     zv::app::Application application(argv[0]);
     zv::TForm_Kartelo Form_Kartelo(zv::DefaultMethods());
     // Destroyed before the window: stores what the close did not, then writes the file.
-    zv::app::WindowSettings settings(Form_Kartelo, zv::app::ProgramSettingsFile());
+    zv::app::WindowSettings settings(Form_Kartelo, zv::app::ProgramSettingsFile(),
+                                     zv::app::ProgramSettingsSpareFolder());
     if (!settings.Usable()) return 1;
     Form_Kartelo.show();  // applies the remembered file names and options
     // A file given by the file manager's "Open with" goes over the remembered one.
