@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "FileNameRule.h"
+#include "PathToOpen.h"
 #include "ErrorListText.h"
 #include "Format.h"
 #include "automation/Registry.h"
@@ -92,7 +93,7 @@ bool Weryfikacja1(ValidationRequest& form, const automation::Registry& registry)
     bool result = false;
     try {
         view.SetCursor(CR_HOURGLASS);
-        XML->Call("load", {FileNameOf(fields.JvFilenameEdit_XML)});
+        XML->Call("load", {FileNameOf(PathToOpen(fields.JvFilenameEdit_XML))});
         view.SetCursor(CR_DEFAULT);
 
         const ObjectRef parseError = XML->Get("parseError").ToObject();

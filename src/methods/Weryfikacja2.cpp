@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FileNameRule.h"
+#include "PathToOpen.h"
 #include "ErrorListText.h"
 #include "Format.h"
 #include "xsdvalidator/ErrorCodes.h"
@@ -52,7 +53,7 @@ bool Weryfikacja2(ValidationRequest& form, XsdServices& services) {
         document->setAsync(false);
         document->setValidateOnParse(true);
         document->setResolveExternals(false);
-        document->load(form.Fields.JvFilenameEdit_XML);
+        document->load(PathToOpen(form.Fields.JvFilenameEdit_XML));
     } catch (const std::exception& failure) {
         const std::string text = std::string("XML CoDOMDocument60.Create:") + failure.what();
         view.ProcessMessages();

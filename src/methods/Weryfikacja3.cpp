@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "FileNameRule.h"
+#include "PathToOpen.h"
 #include "ErrorListText.h"
 #include "Format.h"
 #include "autostring/AutoString.hpp"
@@ -141,7 +142,7 @@ private:
 bool AskLibrary(ValidationRequest& form, ValidateFilePathFunction validate, OwnedResult& owned) {
     TValidationResult& record = owned.record;
     const std::string schemaPath = FileNameOf(form.SchemaLocation());
-    const std::string xmlPath = FileNameOf(form.Fields.JvFilenameEdit_XML);
+    const std::string xmlPath = FileNameOf(PathToOpen(form.Fields.JvFilenameEdit_XML));
     const std::u16string schemaPath16 = autostring::ToUtf16(schemaPath);
     const std::u16string xmlPath16 = autostring::ToUtf16(xmlPath);
 

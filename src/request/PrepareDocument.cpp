@@ -3,6 +3,7 @@
 
 #include "DocumentRelative.h"
 #include "FileNameRule.h"
+#include "PathToOpen.h"
 #include "FindDeclarationNode.h"
 #include "SchemaLocationTrimming.h"
 #include "SchemaPathText.h"
@@ -35,7 +36,7 @@ bool ValidationRequest::PrepareDocument(Preparation preparation) {
 
     // The load replaces the document xsdNode pointed into.
     xsdNode = nullptr;
-    const std::string xmlFileName = FileNameOf(Fields.JvFilenameEdit_XML);
+    const std::string xmlFileName = FileNameOf(PathToOpen(Fields.JvFilenameEdit_XML));
     try {
         // Overlapped, the rest of the file is checked while the steps below
         // and the method run; every message waits for that check (View), so
@@ -106,7 +107,7 @@ bool ValidationRequest::ReportLoadFailure(const std::string& text, bool notWellF
 }
 
 std::string ValidationRequest::SchemaLocation() const {
-    if (schemaFromDocument_.empty() || Fields.fn_ShematXSD != schemaFromDocument_) return Fields.fn_ShematXSD;
+    if (schemaFromDocument_.empty() || Fields.fn_ShematXSD != schemaFromDocument_) return PathToOpen(Fields.fn_ShematXSD);
     return ResolvedAgainst(Fields.fn_ShematXSD, schemaDocumentFolder_);
 }
 

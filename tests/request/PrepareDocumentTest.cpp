@@ -164,6 +164,22 @@ TEST(PrepareDocument, TheFileNameIsReadAfterThePendingMessages) {
     EXPECT_EQ(fields.ed_NameSpace, "http://jpk.mf.gov.pl/wzor/2022/02/17/02171/");
 }
 
+// A path pasted with quotes, a trailing blank or as a file: address opens
+// the file it names; the field keeps the text as pasted.
+TEST(PrepareDocument, PastedPathIsOpenedAndTheFieldKeepsItsText) {
+    const std::string path = Data + "jpk-tns-prefix/document.xml";
+    for (const std::string& pasted : {"\"" + path + "\"", path + " ", "file://" + path}) {
+        SCOPED_TRACE(pasted);
+        FormState fields;
+        fields.JvFilenameEdit_XML = pasted;
+        test::RecordingView view(fields);
+        ValidationRequest request(fields, view, MethodTable{});
+        EXPECT_TRUE(request.PrepareDocument());
+        EXPECT_EQ(fields.ed_NameSpace, "http://jpk.mf.gov.pl/wzor/2022/02/17/02171/");
+        EXPECT_EQ(fields.JvFilenameEdit_XML, pasted);
+    }
+}
+
 TEST(PrepareDocument, EmptyFileNameFailsUntilAFileWasLoadedThenReloadsIt) {
     FormState fields;
     test::RecordingView view(fields);

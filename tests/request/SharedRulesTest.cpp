@@ -8,6 +8,7 @@
 #include "ErrorText.h"
 #include "FileNameRule.h"
 #include "Format.h"
+#include "PathToOpen.h"
 
 namespace zv {
 namespace {
@@ -68,6 +69,34 @@ TEST_F(FileNameRuleTest, OnlyAnExistingDirectoryGainsADelimiter) {
     EXPECT_EQ(FileNameOf(""), "");
     EXPECT_EQ(FileNameOf("\"" + file + "\""), "\"" + file + "\"");  // no quotes removed
     EXPECT_EQ(FileNameOf("http://example.invalid/schemat.xsd"), "http://example.invalid/schemat.xsd");
+}
+
+// Windows' "Copy as path" quotes the path, a paste may bring a blank, a
+// browser gives a file: address; the file is opened all the same, while
+// the field keeps its text.
+TEST_F(FileNameRuleTest, PastedPathOpensTheFileItNames) {
+    std::ofstream(root / "z spacj\u0105.xml") << "<a/>";
+    const std::string file = (root / "file.xml").string();
+    const std::string spaced = (root / "z spacj\u0105.xml").string();
+    const std::string missing = (root / "missing.xml").string();
+    const struct {
+        std::string text, opened;
+    } cases[] = {
+        {file, file},
+        {"\"" + file + "\"", file},
+        {file + " ", file},
+        {"  \"" + file + "\" ", file},
+        {"file://" + file, file},
+        {"FILE://localhost" + file, file},
+        {"file://" + (root / "z%20spacj%C4%85.xml").string(), spaced},
+        {"\"" + missing + "\"", "\"" + missing + "\""},  // names nothing either way: left as typed
+        {"\"http://example.invalid/schemat.xsd \"", "http://example.invalid/schemat.xsd"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(PathToOpen(c.text), c.opened);
+    }
 }
 
 TEST_F(FileNameRuleTest, RelativeTextIsTestedAgainstTheWorkingFolder) {
