@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractFileIconProvider>
 #include <QCompleter>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMimeData>
 #include <QStyle>
 #include <QToolButton>
@@ -46,6 +48,19 @@ QStringList NameFilters(const QString& filter) {
     return result;
 }
 
+// The suggestions show names only. Qt's usual provider finds each file's
+// icon by its content type on the window's thread, one file after another:
+// a folder of thousands of invoices held the window for over a minute.
+class NoFileIcons : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType) const override { return {}; }
+    QIcon icon(const QFileInfo&) const override { return {}; }
+    // Not looked up by content either; an empty type would hide the entry.
+    QString type(const QFileInfo& info) const override {
+        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+    }
+};
+
 QUrl FirstLocalUrl(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return {};
     const QList<QUrl> urls = data->urls();
@@ -69,9 +84,14 @@ FileNameEdit::FileNameEdit(QWidget* parent)
 
     auto* completer = new QCompleter(this);
     auto* model = new QFileSystemModel(completer);
+    static NoFileIcons noFileIcons;
+    model->setIconProvider(&noFileIcons);
     model->setFilter(QDir::AllEntries | QDir::AllDirs | QDir::NoDotAndDotDot);
     model->setRootPath(QString());
     completer->setModel(model);
+    // Every row is one line of text: the list need not measure a thousand
+    // of them to show seven.
+    if (auto* list = qobject_cast<QListView*>(completer->popup())) list->setUniformItemSizes(true);
 #ifdef _WIN32
     completer->setCaseSensitivity(Qt::CaseInsensitive);
 #endif
