@@ -2,6 +2,8 @@
 // window's Validate button, for scripts and batch use. It reads and writes no
 // settings file.
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "ConsoleView.h"
 #include "DefaultMethods.h"
 #include "ErrorText.h"
+#include "Usage.h"
 #include "ValidationRequest.h"
 #include "schemastore/SchemaStore.h"
 
@@ -21,29 +24,7 @@ constexpr int Valid = 0;
 constexpr int Invalid = 1;
 constexpr int Failed = 2;
 
-const char* const Usage =
-    "usage: zvsondrex-cli [--method IXMLDOM|MSXML6|Validate.dll] [--namespace TEXT] [--schema TEXT]\n"
-    "                     [--keep-fields] [--any-root] [--prepare-only] [--all-errors] [--json] XMLFILE\n"
-    "       zvsondrex-cli --schemas [--json]\n"
-    "\n"
-    "Runs one validation request as the window's Validate button would and prints\n"
-    "every message it shows, then the XML file, namespace and schema fields.\n"
-    "\n"
-    "  --method NAME    validation method: IXMLDOM (default), MSXML6 or Validate.dll\n"
-    "  --namespace TEXT text of the namespace field\n"
-    "  --schema TEXT    text of the schema field (a path or a web address)\n"
-    "  --keep-fields    keep the typed namespace and schema instead of taking both\n"
-    "                   from the XML file (\"Pobierz NameSpace i Schemat XSD z pliku XML\" unchecked)\n"
-    "  --any-root       accept any document element (\"inny niż deklaracje\" checked)\n"
-    "  --prepare-only   only load the file and fill the fields; run no method\n"
-    "  --all-errors     first every error of the document, in document order, one per line\n"
-    "                   as it is found (the messages, verdict and exit status stay the same)\n"
-    "  --json           one JSON object per line: each schema document read, each error\n"
-    "                   (with --all-errors), each message, then the fields and result\n"
-    "  --schemas        list the schemas at hand without the network (shipped, cached)\n"
-    "\n"
-    "Exit status: 0 the file is valid (or, with --prepare-only, prepared), 1 it is not\n"
-    "valid, 2 anything else.\n";
+using zv::cli::Usage;
 
 struct Options {
     zv::FormState fields;
@@ -71,20 +52,20 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
         const auto takeValue = [&]() -> bool {
             if (value) return true;
             if (i + 1 >= args.size()) {
-                error = "option " + arg + " needs a value";
+                error = "opcja " + arg + " wymaga wartości";
                 return false;
             }
             value = args[++i];
             return true;
         };
         const auto noValue = [&]() -> bool {
-            if (value) error = "option " + arg + " takes no value";
+            if (value) error = "opcja " + arg + " nie przyjmuje wartości";
             return !value;
         };
 
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             if (file) {
-                error = "only one XML file can be given";
+                error = "można podać tylko jeden plik XML";
                 return false;
             }
             file = args[i];
@@ -92,11 +73,15 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
             optionsEnded = true;
         } else if (arg == "--method") {
             if (!takeValue()) return false;
-            fields.xsd_1 = *value == "MSXML6";
-            fields.xsd_2 = *value == "IXMLDOM";
-            fields.xsd_3 = *value == "Validate.dll";
+            // "ixmldom" or "VALIDATE.DLL" name the same method.
+            std::string method = *value;
+            std::transform(method.begin(), method.end(), method.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            fields.xsd_1 = method == "MSXML6";
+            fields.xsd_2 = method == "IXMLDOM";
+            fields.xsd_3 = method == "VALIDATE.DLL";
             if (!fields.xsd_1 && !fields.xsd_2 && !fields.xsd_3) {
-                error = "unknown method \"" + *value + "\" (IXMLDOM, MSXML6 or Validate.dll)";
+                error = "nieznana metoda \"" + *value + "\" (IXMLDOM, MSXML6 lub Validate.dll)";
                 return false;
             }
         } else if (arg == "--namespace") {
@@ -124,19 +109,19 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
             if (!noValue()) return false;
             options.listSchemas = true;
         } else {
-            error = "unknown option " + arg;
+            error = "nieznana opcja " + arg;
             return false;
         }
     }
     if (options.listSchemas) {
         if (file) {
-            error = "--schemas takes no XML file";
+            error = "--schemas nie przyjmuje pliku XML";
             return false;
         }
         return true;
     }
     if (!file) {
-        error = "no XML file given";
+        error = "nie podano pliku XML";
         return false;
     }
     fields.JvFilenameEdit_XML = *file;
@@ -194,6 +179,10 @@ int main(int argc, char** argv) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h") {
             std::cout << Usage;
+            return Valid;
+        }
+        if (arg == "--version") {
+            std::cout << "zvsondrex-cli " ZV_VERSION "\n";
             return Valid;
         }
     }

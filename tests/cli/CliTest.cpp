@@ -142,6 +142,34 @@ TEST(Cli, AllErrorsComeFirstAndChangeNeitherVerdictNorReport) {
     }
 }
 
+TEST(Cli, MethodNamesInAnyLetterCaseChooseTheSameMethod) {
+    const std::string invalid = Data + "sample-invalid-nip/document.xml";
+    const std::string schema = Samples + "/deklaracja.xsd";
+    const struct {
+        const char* written;
+        const char* method;
+    } cases[] = {{"ixmldom", "IXMLDOM"}, {"msxml6", "MSXML6"}, {"VALIDATE.DLL", "Validate.dll"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const Outcome expected = RunCli({"--method", c.method, "--keep-fields", "--schema", schema, invalid});
+        const Outcome outcome = RunCli({"--method", c.written, "--keep-fields", "--schema", schema, invalid});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, expected.out);
+    }
+}
+
+TEST(Cli, VersionAndPolishHelpEndWithZero) {
+    const Outcome version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "zvsondrex-cli " ZV_VERSION "\n");
+    for (const char* help : {"--help", "-h"}) {
+        const Outcome outcome = RunCli({help});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out.rfind("użycie: zvsondrex-cli", 0), 0u) << outcome.out;
+        EXPECT_NE(outcome.out.find("Kod wyjścia: 0 plik jest poprawny"), std::string::npos);
+    }
+}
+
 TEST(Cli, WrongCommandLinesShowTheUsageAndExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -157,7 +185,7 @@ TEST(Cli, WrongCommandLinesShowTheUsageAndExitWithTwo) {
         const Outcome outcome = RunCli(args);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_NE(outcome.err.find("usage: zvsondrex-cli"), std::string::npos);
+        EXPECT_NE(outcome.err.find("użycie: zvsondrex-cli"), std::string::npos);
     }
 }
 
