@@ -7,8 +7,8 @@ generate_jpk.py OUTDIR MEGABYTES
                           with Polish text, decimals, dates and a NIP-like value
   OUTDIR/jpk-<N>M-hint.xml the same with an xsi:schemaLocation hint (for Xerces-C)
 """
+import argparse
 import os
-import sys
 
 JPK_NS = "http://jpk.mf.gov.pl/wzor/2026/12/14/12141/"
 
@@ -129,7 +129,11 @@ def write_document(path, rows, hint):
 
 
 def main():
-    outdir, megabytes = sys.argv[1], int(sys.argv[2])
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("outdir", metavar="OUTDIR", help="folder for the schema and the documents (made if missing)")
+    parser.add_argument("megabytes", metavar="MEGABYTES", type=int, help="the document's size in MiB, about")
+    arguments = parser.parse_args()
+    outdir, megabytes = arguments.outdir, arguments.megabytes
     os.makedirs(outdir, exist_ok=True)
     schema = os.path.join(outdir, "jpk.xsd")
     with open(schema, "w", encoding="utf-8") as out:
