@@ -31,6 +31,7 @@
 #include "CreditLine.h"
 #include "FileNameEdit.h"
 #include "MessageDialogs.h"
+#include "WindowHelp.h"
 #include "WindowFont.h"
 
 namespace zv {
@@ -94,6 +95,7 @@ TForm_Kartelo::TForm_Kartelo(MethodTable methods, QWidget* parent)
     // A box that reports a document's errors offers all of them.
     request_.Control.SetCollectErrors(true);
     CreateControls();
+    app::AddWindowHelp(*this);
     FormCreate();
 }
 
@@ -152,7 +154,7 @@ void TForm_Kartelo::CreateControls() {
     // The run's row, hidden while idle.
     pb_Postep = new QProgressBar(Client);
     pb_Postep->setRange(0, 100);
-    pb_Postep->setTextVisible(false);
+    pb_Postep->setFormat(QStringLiteral("%p%"));
     pb_Postep->setCursor(Qt::ArrowCursor);
     pb_Postep->hide();
     b_Przerwij = new QPushButton(QStringLiteral("P&rzerwij"), Client);
@@ -198,9 +200,11 @@ void TForm_Kartelo::SetAccessibility() {
 void TForm_Kartelo::SetTabOrder() {
     for (QWidget* unfocused : {static_cast<QWidget*>(Client), static_cast<QWidget*>(Panel1)})
         unfocused->setFocusPolicy(Qt::NoFocus);
-    // The window's order first, then the panel's: xsd_2, xsd_1, chb_noDek, xsd_3.
-    QWidget* const order[] = {JvFilenameEdit_XML, ed_NameSpace, fn_ShematXSD, b_Walidatuj, cbh_GetFromXML,
-                              xsd_2,              xsd_1,        chb_noDek,    xsd_3};
+    // The order on screen, top to bottom and left to right, the folder
+    // buttons included (a click on one leaves the focus where it was).
+    for (widgets::FileNameEdit* edit : {JvFilenameEdit_XML, fn_ShematXSD}) edit->BrowseButton()->setFocusPolicy(Qt::TabFocus);
+    QWidget* const order[] = {JvFilenameEdit_XML, JvFilenameEdit_XML->BrowseButton(), ed_NameSpace, fn_ShematXSD,
+                              fn_ShematXSD->BrowseButton(), cbh_GetFromXML, chb_noDek, xsd_2, xsd_1, xsd_3, b_Walidatuj};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
@@ -243,7 +247,7 @@ void TForm_Kartelo::StartRun() {
         lockedForRun_.emplace_back(control, control->isEnabled());
         control->setEnabled(false);
     }
-    pb_Postep->setValue(0);
+    pb_Postep->setRange(0, 0);  // busy until a pass over the document tells its share
     b_Przerwij->setEnabled(true);
     PlaceRunRow();
     pb_Postep->show();
@@ -299,6 +303,13 @@ void TForm_Kartelo::FinishRun() {
 void TForm_Kartelo::PollProgress() {
     // A stop asked just as the run began is asked again after its reset.
     if (stopAsked_ && !request_.Control.Cancelled()) request_.Control.Cancel();
+    // Loading, schema compiling and network waits have no share to tell:
+    // the bar only shows that work goes on.
+    if (!request_.Control.Measuring()) {
+        if (pb_Postep->maximum() != 0) pb_Postep->setRange(0, 0);
+        return;
+    }
+    if (pb_Postep->maximum() == 0) pb_Postep->setRange(0, 100);
     pb_Postep->setValue(request_.Control.Percent());
 }
 
@@ -456,6 +467,16 @@ void TForm_Kartelo::closeEvent(QCloseEvent* event) {
 
 bool TForm_Kartelo::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && IsAltLetter(*static_cast<QKeyEvent*>(event))) return true;
+    // Enter in "Plik XML" validates the file just named. (Enter that picks
+    // a path suggestion goes to the edit past this filter and only picks.)
+    if (watched == JvFilenameEdit_XML && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier))) {
+            if (b_Walidatuj->isEnabled()) b_WalidatujClick();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -41,6 +41,13 @@ public:
         read_.store(0, std::memory_order_relaxed);
     }
     void ReportRead(std::uint64_t bytesRead) noexcept { read_.store(bytesRead, std::memory_order_relaxed); }
+    // Whether a pass over a document of known size is under way: otherwise
+    // the work is loading, compiling schemas or waiting on the network, and
+    // no share can be told.
+    bool Measuring() const noexcept {
+        const std::uint64_t total = total_.load(std::memory_order_relaxed);
+        return total != 0 && read_.load(std::memory_order_relaxed) < total;
+    }
     // Share of the document the current pass has read, 0-100.
     int Percent() const noexcept {
         const std::uint64_t total = total_.load(std::memory_order_relaxed);

@@ -190,19 +190,22 @@ TEST(MainWindow, ResizingWidensOnlyTheRightAnchoredControlsDownToASizeThatKeepsE
 
 void PressTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
 
-TEST(MainWindow, TabVisitsTheControlsInDesignOrderWithOnlyTheCheckedRadioButtonAsStop) {
+// Top to bottom, left to right, the folder buttons included.
+TEST(MainWindow, TabVisitsTheControlsInScreenOrderWithOnlyTheCheckedRadioButtonAsStop) {
     TForm_Kartelo w{MethodTable{}};
+    QWidget* const xmlButton = w.JvFilenameEdit_XML->BrowseButton();
+    QWidget* const schemaButton = w.fn_ShematXSD->BrowseButton();
     const struct {
         const char* name;
         QRadioButton* checked;
         std::vector<QWidget*> order;
     } cases[] = {
         {"IXMLDOM checked", w.xsd_2,
-         {w.ed_NameSpace, w.fn_ShematXSD, w.b_Walidatuj, w.cbh_GetFromXML, w.xsd_2, w.chb_noDek,
-          w.JvFilenameEdit_XML}},
+         {xmlButton, w.ed_NameSpace, w.fn_ShematXSD, schemaButton, w.cbh_GetFromXML, w.chb_noDek, w.xsd_2,
+          w.b_Walidatuj, w.JvFilenameEdit_XML}},
         {"Validate.dll checked", w.xsd_3,
-         {w.ed_NameSpace, w.fn_ShematXSD, w.b_Walidatuj, w.cbh_GetFromXML, w.chb_noDek, w.xsd_3,
-          w.JvFilenameEdit_XML}},
+         {xmlButton, w.ed_NameSpace, w.fn_ShematXSD, schemaButton, w.cbh_GetFromXML, w.chb_noDek, w.xsd_3,
+          w.b_Walidatuj, w.JvFilenameEdit_XML}},
     };
     w.show();
     QApplication::setActiveWindow(&w);

@@ -86,9 +86,12 @@ def main():
     if not showing(stop):
         sys.exit("no Przerwij while the run goes")
     value = progress.queryValue()
-    if not 0 <= value.currentValue <= 100 or value.maximumValue != 100:
+    # No maximum: busy, while nothing tells a share (loading, schemas).
+    busy = value.maximumValue == 0
+    if not busy and (not 0 <= value.currentValue <= 100 or value.maximumValue != 100):
         sys.exit(f"progress {value.currentValue} of {value.maximumValue}")
-    print(f"during the run: progress bar at {value.currentValue:.0f} %, Przerwij showing")
+    shown = "busy" if busy else f"at {value.currentValue:.0f} %"
+    print(f"during the run: progress bar {shown}, Przerwij showing")
 
     # The verdict, answered with its OK button.
     def verdict():
