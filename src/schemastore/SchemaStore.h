@@ -82,6 +82,9 @@ struct Document {
     // for it; the absolute path of a local file.
     std::string base;
     Origin from = Origin::Network;
+    // Polish, for the user: what the store passed over to get the document
+    // (a schema cache it does not trust). Usually empty.
+    std::string note;
 };
 
 // True for http:// and https:// (any letter case).
