@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 
@@ -131,6 +132,30 @@ TEST(CliSchemaSources, ASchemaFetchedOnceIsServedFromTheCacheWhenTheServerIsStop
         for (const std::string& line : LinesStartingWith(again.out, "{\"schema\""))
             EXPECT_NE(line.find("\"from\":\"cache\""), std::string::npos) << line;
     }
+}
+
+TEST(CliSchemaSources, ACacheOthersMayWriteIsPassedOverAndTheRequestSaysSo) {
+    zv::test::HttpFixtureServer server(Data + "/xsd");
+    server.Serve("/inna-deklaracja.xsd", 200, [&] {
+        std::ifstream in(Data + "/xsd/deklaracja.xsd.in");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string body = text.str();
+        body.replace(body.find("@BASE@/typy.xsd"), 6, server.Url(""));
+        return body;
+    }());
+    const std::string schema = server.Url("/inna-deklaracja.xsd");
+    EXPECT_EQ(Validate("IXMLDOM", {"--keep-fields", "--schema", schema}, Data + "/xsd/valid.xml").status, 0);
+    const std::string folder = std::string(std::getenv("XDG_CACHE_HOME")) + "/zvsondrex";
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const auto outcome = Validate("IXMLDOM", {"--keep-fields", "--schema", schema}, Data + "/xsd/valid.xml");
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(outcome.status, 0) << outcome.out;
+    const std::vector<std::string> notes = LinesStartingWith(outcome.out, "{\"note\"");
+    ASSERT_EQ(notes.size(), 2u) << outcome.out;  // one for each schema document
+    EXPECT_EQ(notes[0], "{\"note\":{\"address\":\"" + schema + "\",\"text\":\"pamięć podręczna schematów '" + folder +
+                            "' nie jest używana: w folderze mogą zapisywać inni użytkownicy\"}}");
+    EXPECT_EQ(LinesStartingWith(outcome.out, "{\"schema\"")[0], SchemaLine(schema, "network"));
 }
 
 TEST(CliSchemaSources, TheListNamesTheShippedSchemas) {
