@@ -189,6 +189,13 @@ TEST_F(SchemaStoreTest, EachFailureSaysWhyInPolishAndNamesTheAddress) {
     zv::test::SilentServer silent;
     zv::test::SilentServer stalling("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n<xs:schema");
     const std::string refused = "http://127.0.0.1:" + std::to_string(zv::test::ClosedPort()) + "/a.xsd";
+    const std::string closedServer = "127.0.0.1:" + std::to_string(zv::test::ClosedPort());
+    zv::test::SilentServer redirecting("HTTP/1.0 302 Found\r\nLocation: http://" + closedServer +
+                                       "/a.xsd\r\nContent-Length: 0\r\n\r\n");
+    server.Serve("/przeniesiony.xsd", 404, "");
+    zv::test::SilentServer redirectingToMissing("HTTP/1.0 301 Moved\r\nLocation: " + server.Url("/przeniesiony.xsd") +
+                                                "\r\nContent-Length: 0\r\n\r\n");
+    zv::test::SilentServer longHeader("HTTP/1.0 200 OK\r\nX-Dlugi: " + std::string(10u << 20, 'a') + "\r\n\r\n");
     const std::string fifo = cacheFolder + "/kolejka.xsd";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     Wait shortStall;
@@ -214,6 +221,12 @@ TEST_F(SchemaStoreTest, EachFailureSaysWhyInPolishAndNamesTheAddress) {
          "serwer zaczął odpowiadać, ale od 300 ms nie przesyła danych"},
         {"the time for all schemas ran out", silent.Url("/b.xsd"), noTimeLeft, Failure::OutOfTime,
          "skończył się czas na odczyt schematów"},
+        {"redirected to a server that refuses: that server is named", redirecting.Url("/a.xsd"), Wait{},
+         Failure::Unreachable, "serwer '" + closedServer + "' nie przyjmuje połączeń"},
+        {"redirected to an address that answers 404: that address is named", redirectingToMissing.Url("/a.xsd"), Wait{},
+         Failure::HttpStatus, "serwer zwrócił kod HTTP 404 (pod adresem '" + server.Url("/przeniesiony.xsd") + "'"},
+        {"a header line of 10 MB", longHeader.Url("/a.xsd"), Wait{}, Failure::Other,
+         "przysłał nagłówek odpowiedzi dłuższy niż dopuszczalne 100 kB"},
         {"ftp is never fetched", "ftp://127.0.0.1/a.xsd", Wait{}, Failure::Unsupported,
          "czytane są tylko pliki lokalne i adresy http/https"},
     };

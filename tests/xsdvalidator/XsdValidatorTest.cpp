@@ -536,6 +536,8 @@ TEST_F(SchemaByAddress, AFailedAddNamesTheLocationAndTheCause) {
          {"/broken-import.xsd", "/status/404", "serwer zwrócił kod HTTP 404"}},
         {"not a schema", kDeklaracjaNs, XsdData("valid.xml"), code::NotASchema, {"valid.xml", "nie jest schematem XSD", "'Deklaracja'"}},
         {"not XML", kDeklaracjaNs, XsdData("malformed.xml"), code::NotASchema, {"nie jest poprawnym dokumentem XML", "wiersz 4"}},
+        {"plain text, no XML at all", kDeklaracjaNs, XsdData("kod.txt"), code::NotASchema,
+         {"kod.txt", "nie jest dokument XML: treść nie zaczyna się od znacznika '<'"}},
         {"schema error with its line", kDeklaracjaNs, XsdData("schema-error.xsd"), code::SchemaCompile,
          {"schema-error.xsd", "nieistniejacy", "wiersz 6"}},
         {"other target namespace", "urn:inna", XsdData("typy.xsd"), code::NamespaceMismatch,
