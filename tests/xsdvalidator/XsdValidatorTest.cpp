@@ -446,12 +446,13 @@ TEST(DocumentValidate, SchemaHintsAreReadOnlyWithResolveExternals) {
         const char* file;
         bool resolve;
         std::int32_t code;
-        const char* reasonPart;
+        std::string reasonPart;
     };
     const Case cases[] = {
         {"hint ignored", "schema-hint.xml", false, code::NoSchemaForNamespace, "Brak schematu"},
         {"hint used", "schema-hint.xml", true, code::SchemaInvalid, "/Wniosek/Data: wartość '14.12.2026' nie pasuje do typu xs:date"},
-        {"hint unreadable", "schema-hint-missing.xml", true, code::FileNotFound, "nie-ma-takiego.xsd"},
+        {"hint unreadable", "schema-hint-missing.xml", true, code::FileNotFound,
+         "Nie można użyć schematu wskazanego w dokumencie: Nie można odczytać schematu '" + XsdData("nie-ma-takiego.xsd")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
