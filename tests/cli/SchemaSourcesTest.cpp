@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <fstream>
 #include <sstream>
@@ -102,6 +103,26 @@ TEST(CliSchemaSources, AnXmlCatalogMapsAddressesForEveryMethod) {
         EXPECT_EQ(invalid.status, 1) << invalid.out;  // the catalog's schema is the one checked against
     }
     ::unsetenv("XML_CATALOG_FILES");
+}
+
+TEST(CliSchemaSources, ACatalogThatIsANamedPipeHoldsUpNoMethod) {
+    NoNetwork offline;
+    const std::string folder = ::testing::TempDir() + "/zv-fifo-catalog";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string fifo = folder + "/katalog.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string chaining = folder + "/dalej.xml";
+    std::ofstream(chaining) << "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"><nextCatalog catalog=\"" << fifo
+                            << "\"/></catalog>";
+    ::setenv("XML_CATALOG_FILES", (fifo + " " + chaining).c_str(), 1);
+    for (const std::string method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
+        SCOPED_TRACE(method);  // each would wait for a writer forever
+        const auto outcome = Validate(method, {}, Data + "/realdata-samples/jpk_wb1__janek0337.xml");
+        EXPECT_EQ(outcome.status, 0) << outcome.out;
+    }
+    ::unsetenv("XML_CATALOG_FILES");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CliSchemaSources, ASchemaFetchedOnceIsServedFromTheCacheWhenTheServerIsStopped) {
