@@ -221,7 +221,7 @@ bool CacheFolder::Write(const std::string& name, const std::string& bytes) {
     if (!Create()) return false;
     const fs::path folder = files::PathFromUtf8(root_);
     const fs::path temporary = folder / fs::u8path(TemporaryName(name));
-    std::FILE* out = _wfopen(temporary.c_str(), L"wbx");
+    std::FILE* out = _wfopen(temporary.c_str(), L"wb");
     if (out == nullptr) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     const bool closed = std::fclose(out) == 0;

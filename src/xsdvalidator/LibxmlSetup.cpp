@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <set>
 
+#include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -310,6 +311,10 @@ void InitLibxml() {
         xmlCleanupInputCallbacks();
         xmlRegisterInputCallbacks(&detail::LocalMatch, &detail::LocalOpen, &detail::LocalRead, &detail::LocalClose);
         xmlSetExternalEntityLoader(&detail::EntityLoader);
+        // XML catalogs are the schema store's (it reads them itself, within
+        // the request's time); libxml2 never consults one of its own, nor
+        // one a document names in an oasis-xml-catalog instruction.
+        xmlCatalogSetDefaults(XML_CATA_ALLOW_NONE);
         // Nothing reaches stdout or stderr, on this thread or any later one.
         xmlThrDefSetGenericErrorFunc(nullptr, &detail::Silent);
         xmlThrDefSetStructuredErrorFunc(nullptr, &detail::SilentStructured);
