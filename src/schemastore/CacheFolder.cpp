@@ -104,15 +104,15 @@ std::optional<CacheFolder::File> CacheFolder::Read(const std::string& name, std:
     const int fd = ::openat(folder_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return std::nullopt;
-        return File{{}, "wpis pamięci podręcznej " + Quoted(name) + " pominięto: nie jest zwykłym plikiem albo nie można go otworzyć"};
+        return File{{}, "wpis pamięci podręcznej schematów " + Quoted(root_ + "/" + name) + " pominięto: nie jest zwykłym plikiem albo nie można go otworzyć"};
     }
     struct stat info {};
     File file;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        file.refusal = "wpis pamięci podręcznej " + Quoted(name) + " pominięto: nie jest zwykłym plikiem";
+        file.refusal = "wpis pamięci podręcznej schematów " + Quoted(root_ + "/" + name) + " pominięto: nie jest zwykłym plikiem";
     } else if (const std::string why = Untrusted(info, "należy do innego użytkownika",
                                                      "mogą go zmieniać inni użytkownicy"); !why.empty()) {
-        file.refusal = "wpis pamięci podręcznej " + Quoted(name) + " pominięto: " + why;
+        file.refusal = "wpis pamięci podręcznej schematów " + Quoted(root_ + "/" + name) + " pominięto: " + why;
     } else {
         char buffer[65536];
         ssize_t n = 0;
@@ -205,7 +205,7 @@ std::optional<CacheFolder::File> CacheFolder::Read(const std::string& name, std:
     if (ec || !fs::exists(status)) return std::nullopt;
     File file;
     if (!fs::is_regular_file(status)) {
-        file.refusal = "wpis pamięci podręcznej " + Quoted(name) + " pominięto: nie jest zwykłym plikiem";
+        file.refusal = "wpis pamięci podręcznej schematów " + Quoted(root_ + "/" + name) + " pominięto: nie jest zwykłym plikiem";
         return file;
     }
     std::FILE* in = files::OpenForReading(path.u8string());
