@@ -9,7 +9,7 @@
 // Where the schema documents of a check come from. A web address is looked
 // up, in this order, in the XML catalogs named by XML_CATALOG_FILES, in the
 // copies of the official schemas shipped with the program, in the schema
-// cache that lasts between runs, and only then on the network (every
+// cache that lasts between runs, and only then on the network (every schema
 // document fetched is kept in the cache). A local path or file: URL is read
 // from disk. Used by both engines: the libxml2 validator and the Xerces
 // library. Texts are UTF-8; failure texts are Polish.
