@@ -78,6 +78,13 @@ TEST_F(CacheTest, ACacheSomeoneElseCouldHaveWrittenIsPassedOverAndSaysSo) {
         {"entry writable by others", false,
          [](const std::string&, const fs::path& entry) { ASSERT_EQ(::chmod(entry.c_str(), 0666), 0); },
          "mogą go zmieniać inni użytkownicy"},
+        {"entry that is a symbolic link", false,
+         [](const std::string& folder, const fs::path& entry) {
+             const std::string elsewhere = folder + "/../planted";
+             fs::rename(entry, elsewhere);
+             fs::create_symlink(elsewhere, entry);
+         },
+         "nie jest zwykłym plikiem"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
