@@ -61,6 +61,14 @@ void ConsoleView::SchemaRead(const std::string& address, const std::string& from
     out_.flush();
 }
 
+void ConsoleView::SchemaNote(const std::string& address, const std::string& note) {
+    if (json_)
+        out_ << "{\"note\":{\"address\":" << JsonString(address) << ",\"text\":" << JsonString(note) << "}}\n";
+    else
+        out_ << "note: " << address << ": " << note << "\n";
+    out_.flush();
+}
+
 void ConsoleView::ShowFoundError(const FoundError& error) {
     if (json_) {
         out_ << "{\"error\":{\"line\":" << error.line << ",\"column\":" << error.column << ",\"offset\":" << error.offset

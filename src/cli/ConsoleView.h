@@ -27,6 +27,8 @@ public:
     // One schema document the run read, and where it came from ("catalog",
     // "shipped", "cache", "network" or "file").
     void SchemaRead(const std::string& address, const std::string& from);
+    // What the store passed over to read that schema document (Polish).
+    void SchemaNote(const std::string& address, const std::string& note);
 
     // One error of the document, as it is found (--all-errors):
     // {"error":{"line":N,"column":N,"offset":N,"path":"...","reason":"..."}}

@@ -133,6 +133,8 @@ int Run(Options& options) {
     zv::ValidationRequest request(options.fields, view, zv::DefaultMethods());
     request.Control.SetSchemaSink(
         [&view](const std::string& address, const std::string& from) { view.SchemaRead(address, from); });
+    request.Control.SetSchemaNoteSink(
+        [&view](const std::string& address, const std::string& note) { view.SchemaNote(address, note); });
     if (options.allErrors) {
         // Printed as they are found, so a file with millions of errors
         // needs no more memory than one with a few.

@@ -1128,6 +1128,10 @@ std::string Parser(const EngineError& e) {
             return "fragment dokumentu (tekst, nazwa albo wartość atrybutu) jest zbyt długi";
         return "";
     }
+    // libxml2 gives one code to an empty document and to one that does not
+    // start with a tag at all; only its text tells them apart.
+    if (e.code == XML_ERR_DOCUMENT_EMPTY && Contains(e.message, "Start tag expected"))
+        return "to nie jest dokument XML: treść nie zaczyna się od znacznika '<'";
     const auto text = ParserTexts().find(e.code);
     if (text == ParserTexts().end()) return "";
     std::string pattern = text->second;

@@ -103,6 +103,15 @@ public:
         if (schemaSink_) schemaSink_(address, from);
     }
 
+    // Told of what the store passed over to read a schema document (a schema
+    // cache it does not trust): the address and a Polish note. Set by the
+    // owner before the run; called on the working thread.
+    using SchemaNoteSink = std::function<void(const std::string& address, const std::string& note)>;
+    void SetSchemaNoteSink(SchemaNoteSink sink) { schemaNoteSink_ = std::move(sink); }
+    void SchemaNote(const std::string& address, const std::string& note) const {
+        if (schemaNoteSink_ && !note.empty()) schemaNoteSink_(address, note);
+    }
+
     // The control of the request running on this thread, or null (a
     // validator used on its own, as in its unit tests).
     static RunControl* Current() noexcept { return current_; }
@@ -131,6 +140,7 @@ private:
     ErrorList errors_;
     std::string wholeWellFormed_;
     SchemaSink schemaSink_;
+    SchemaNoteSink schemaNoteSink_;
     static inline thread_local RunControl* current_ = nullptr;
 };
 

@@ -23,6 +23,7 @@ struct Transfer {
     Clock::time_point lastData = Clock::now();
     std::string etag;
     std::string lastModified;
+    bool headersEnded = false;  // of the response being read
 };
 
 std::string Trimmed(std::string text) {
@@ -38,7 +39,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     transfer->received += n;
     transfer->lastData = Clock::now();
     const std::string line(data, n);
+    if (line == "\r\n" || line == "\n") transfer->headersEnded = true;
     if (line.rfind("HTTP/", 0) == 0) {  // a new response (after a redirect)
+        transfer->headersEnded = false;
         transfer->etag.clear();
         transfer->lastModified.clear();
         return n;
@@ -180,7 +183,7 @@ Response Get(const std::string& url, const Conditions& conditions, const Wait& w
             Throw(Failure::Stalled, url, "serwer zaczął odpowiadać, ale od " + stall + " nie przesyła danych");
         if (connected)
             Throw(Failure::NoAnswer, url, "serwer przyjął połączenie, ale nie odpowiedział przez " + stall);
-        Throw(Failure::Unreachable, url, "nie udało się połączyć z serwerem '" + Shortened(HostOf(url)) + "' w ciągu " + stall);
+        Throw(Failure::Unreachable, url, "nie udało się połączyć z serwerem '" + Shortened(HostOf(effectiveUrl)) + "' w ciągu " + stall);
     case Ended::Done:
         break;
     }
@@ -189,15 +192,24 @@ Response Get(const std::string& url, const Conditions& conditions, const Wait& w
         break;
     case CURLE_COULDNT_RESOLVE_HOST:
         Throw(Failure::HostNotFound, url,
-              "nie znaleziono serwera '" + Shortened(HostOf(url)) + "' (sprawdź połączenie z internetem)");
+              "nie znaleziono serwera '" + Shortened(HostOf(effectiveUrl)) + "' (sprawdź połączenie z internetem)");
     case CURLE_COULDNT_CONNECT:
-        Throw(Failure::Unreachable, url, "serwer '" + Shortened(HostOf(url)) + "' nie przyjmuje połączeń");
+        Throw(Failure::Unreachable, url, "serwer '" + Shortened(HostOf(effectiveUrl)) + "' nie przyjmuje połączeń");
     case CURLE_OPERATION_TIMEDOUT:
         if (!connected)
-            Throw(Failure::Unreachable, url, "nie udało się połączyć z serwerem '" + Shortened(HostOf(url)) + "' w ciągu " + stall);
+            Throw(Failure::Unreachable, url, "nie udało się połączyć z serwerem '" + Shortened(HostOf(effectiveUrl)) + "' w ciągu " + stall);
         Throw(transfer.received > 0 ? Failure::Stalled : Failure::NoAnswer, url,
               transfer.received > 0 ? "serwer zaczął odpowiadać, ale przestał przesyłać dane"
                                     : "serwer przyjął połączenie, ale nie odpowiedział");
+    case CURLE_OUT_OF_MEMORY:
+#if LIBCURL_VERSION_NUM >= 0x080600
+    case CURLE_TOO_LARGE:
+#endif
+        // curl refuses a header line over its limit (100 kB) this way.
+        if (!transfer.headersEnded)
+            Throw(Failure::Other, url, "serwer '" + Shortened(HostOf(effectiveUrl)) +
+                                           "' przysłał nagłówek odpowiedzi dłuższy niż dopuszczalne 100 kB");
+        Throw(Failure::Other, url, "zabrakło pamięci na odpowiedź serwera");
     case CURLE_WRITE_ERROR:
         if (transfer.tooLarge) Throw(Failure::TooLarge, url, "plik jest większy niż 64 MB");
         Throw(Failure::Other, url, "błąd zapisu pobieranych danych");
@@ -224,7 +236,10 @@ Response Get(const std::string& url, const Conditions& conditions, const Wait& w
         return response;
     }
     if (status >= 400 || status < 200 || status >= 300)
-        Throw(Failure::HttpStatus, url, "serwer zwrócił kod HTTP " + std::to_string(status), status);
+        Throw(Failure::HttpStatus, url,
+              "serwer zwrócił kod HTTP " + std::to_string(status) +
+                  (effectiveUrl != url ? " (pod adresem '" + Shortened(effectiveUrl) + "', na który przekierował)" : std::string()),
+              status);
     response.body = std::move(transfer.body);
     response.etag = transfer.etag;
     response.lastModified = transfer.lastModified;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -19,6 +20,7 @@
 
 #include "Catalog.h"
 #include "Network.h"
+#include "SchemaCache.h"
 #include "files/Utf8File.h"
 
 namespace zv::schemastore {
@@ -117,139 +119,24 @@ std::string RelativeShippedPath(const std::string& address) {
     return host + "/" + path;
 }
 
-// ---- the cache ---------------------------------------------------------------
+// ---- catalog files -------------------------------------------------------------
 
-constexpr const char* kCacheMagic = "zvsondrex-schema 1";
-
-std::uint64_t Fnv1a(const std::string& text) {
-    std::uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
-std::string Hex(std::uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-struct CacheEntry {
-    bool present = false;
-    std::string address;
-    std::string base;
-    std::string etag;
-    std::string lastModified;
-    std::string bytes;
-};
-
-fs::path EntryPath(const Settings& settings, const std::string& address) {
-    return files::PathFromUtf8(settings.cacheRoot) / (Hex(Fnv1a(address)) + ".entry");
-}
-
-bool OneLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
-
-// Reads and checks an entry file; a broken one (cut short, changed, another
-// address) reads as absent.
-CacheEntry ParseEntry(const std::string& raw) {
-    CacheEntry entry;
-    std::size_t at = 0;
-    std::string length, checksum;
-    bool first = true;
-    while (true) {
-        const std::size_t end = raw.find('\n', at);
-        if (end == std::string::npos) return {};
-        const std::string line = raw.substr(at, end - at);
-        at = end + 1;
-        if (first) {
-            if (line != kCacheMagic) return {};
-            first = false;
-            continue;
+// Catalogs are read as schema documents are: a local one only when it is a
+// regular file, a web one through the same client within the same wait (a
+// stop ends the lookup); anything else (ftp:) is never read.
+detail::CatalogReader CatalogReader(const Wait& wait) {
+    return [&wait](const std::string& location) -> std::optional<std::string> {
+        try {
+            if (IsLocal(location)) return ReadLocalFile(LocalPathOf(location), location);
+            if (!IsWebAddress(location)) return std::nullopt;
+            detail::Response response = detail::Get(location, detail::Conditions{}, wait);
+            if (response.notModified) return std::nullopt;
+            return std::move(response.body);
+        } catch (const FetchError& e) {
+            if (e.failure() == Failure::Cancelled) throw;
+            return std::nullopt;
         }
-        if (line.empty()) break;
-        const std::size_t space = line.find(' ');
-        const std::string key = line.substr(0, space);
-        const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
-        if (key == "address") entry.address = value;
-        else if (key == "base") entry.base = value;
-        else if (key == "etag") entry.etag = value;
-        else if (key == "last-modified") entry.lastModified = value;
-        else if (key == "length") length = value;
-        else if (key == "checksum") checksum = value;
-    }
-    entry.bytes = raw.substr(at);
-    if (length != std::to_string(entry.bytes.size()) || checksum != Hex(Fnv1a(entry.bytes))) return {};
-    if (entry.address.empty()) return {};
-    entry.present = true;
-    return entry;
-}
-
-CacheEntry ReadEntryFile(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return {};
-    std::FILE* file = files::OpenForReading(path.u8string());
-    if (file == nullptr) return {};
-    std::string raw;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && raw.size() <= kMaxBytes + 4096) raw.append(buffer, n);
-    std::fclose(file);
-    return ParseEntry(raw);
-}
-
-CacheEntry ReadCache(const Settings& settings, const std::string& address) {
-    if (settings.cacheRoot.empty()) return {};
-    const fs::path path = EntryPath(settings, address);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return {};
-    CacheEntry entry = ReadEntryFile(path);
-    if (!entry.present || entry.address != address) {
-        fs::remove(path, ec);  // broken: dropped, fetched again
-        return {};
-    }
-    return entry;
-}
-
-// Written beside the entry and renamed over it: a reader sees the old entry
-// or the new one, never half of one. A cache that cannot be written is no
-// failure of the check.
-void WriteCache(const Settings& settings, const CacheEntry& entry) {
-    if (settings.cacheRoot.empty()) return;
-    if (!OneLine(entry.address) || !OneLine(entry.base) || !OneLine(entry.etag) || !OneLine(entry.lastModified)) return;
-    std::error_code ec;
-    const fs::path folder = files::PathFromUtf8(settings.cacheRoot);
-    fs::create_directories(folder, ec);
-    if (ec) return;
-#ifndef _WIN32
-    ::chmod(folder.c_str(), 0700);
-#endif
-    const fs::path target = EntryPath(settings, entry.address);
-    std::random_device random;
-    const fs::path temporary = target.string() + ".tmp" + Hex((static_cast<std::uint64_t>(random()) << 32) ^ random());
-    std::string text = std::string(kCacheMagic) + "\n";
-    text += "address " + entry.address + "\n";
-    text += "base " + entry.base + "\n";
-    if (!entry.etag.empty()) text += "etag " + entry.etag + "\n";
-    if (!entry.lastModified.empty()) text += "last-modified " + entry.lastModified + "\n";
-    text += "length " + std::to_string(entry.bytes.size()) + "\n";
-    text += "checksum " + Hex(Fnv1a(entry.bytes)) + "\n\n";
-    text += entry.bytes;
-#ifdef _WIN32
-    std::FILE* file = _wfopen(temporary.c_str(), L"wb");
-#else
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-#endif
-    if (file == nullptr) return;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        fs::remove(temporary, ec);
-        return;
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) fs::remove(temporary, ec);
+    };
 }
 
 // ---- where the program lies ------------------------------------------------
@@ -402,14 +289,15 @@ Document Fetch(const std::string& address, const Wait& wait, const Settings& set
     if (address.empty()) Throw(Failure::Unsupported, address, "nie podano adresu");
     if (IsLocal(address)) {
         const std::string path = AbsolutePath(LocalPathOf(address));
-        return Document{ReadLocalFile(path, address), path, Origin::File};
+        return Document{ReadLocalFile(path, address), path, Origin::File, {}};
     }
     std::string web = address;
-    if (const std::string mapped = detail::ResolveInCatalogs(settings.catalogFiles, address); !mapped.empty()) {
+    if (const std::string mapped = detail::ResolveInCatalogs(settings.catalogFiles, address, CatalogReader(wait));
+        !mapped.empty()) {
         if (IsLocal(mapped)) {
             const std::string path = LocalPathOf(mapped);
             try {
-                return Document{ReadLocalFile(path, mapped), address, Origin::Catalog};
+                return Document{ReadLocalFile(path, mapped), address, Origin::Catalog, {}};
             } catch (const FetchError& e) {
                 Throw(e.failure(), address, "katalog XML wskazuje plik " + Quoted(path) + ", którego nie można odczytać (" + e.cause() + ")");
             }
@@ -423,12 +311,17 @@ Document Fetch(const std::string& address, const Wait& wait, const Settings& set
         std::error_code ec;
         if (!relative.empty()) {
             const fs::path file = files::PathFromUtf8(settings.shippedRoot) / fs::u8path(relative);
-            if (fs::is_regular_file(file, ec)) return Document{ReadLocalFile(file.u8string(), web), web, Origin::Shipped};
+            if (fs::is_regular_file(file, ec)) return Document{ReadLocalFile(file.u8string(), web), web, Origin::Shipped, {}};
         }
     }
 
-    CacheEntry cached = ReadCache(settings, web);
-    if (cached.present && IsDatedAddress(web)) return Document{std::move(cached.bytes), cached.base, Origin::Cache};
+    detail::SchemaCache cache(settings.cacheRoot);
+    detail::CacheEntry cached = cache.Read(web);
+    auto fromCache = [&] {
+        cache.Used(web);
+        return Document{std::move(cached.bytes), cached.base, Origin::Cache, cache.Note()};
+    };
+    if (cached.present && IsDatedAddress(web)) return fromCache();
 
     detail::Conditions conditions;
     if (cached.present) {
@@ -440,17 +333,21 @@ Document Fetch(const std::string& address, const Wait& wait, const Settings& set
         response = detail::Get(web, conditions, wait);
     } catch (const FetchError& e) {
         if (e.failure() == Failure::Cancelled || !cached.present) throw;
-        return Document{std::move(cached.bytes), cached.base, Origin::Cache};
+        return fromCache();
     }
-    if (response.notModified && cached.present) return Document{std::move(cached.bytes), cached.base, Origin::Cache};
-    CacheEntry fresh;
+    if (response.notModified) {
+        if (cached.present) return fromCache();
+        Throw(Failure::HttpStatus, web,
+              "serwer odpowiedział kodem HTTP 304 (bez zmian), choć program nie pytał o zmiany, i nie przysłał schematu", 304);
+    }
+    detail::CacheEntry fresh;
     fresh.address = web;
     fresh.base = response.effectiveUrl.empty() ? web : response.effectiveUrl;
     fresh.etag = response.etag;
     fresh.lastModified = response.lastModified;
     fresh.bytes = std::move(response.body);
-    WriteCache(settings, fresh);
-    return Document{std::move(fresh.bytes), fresh.base, Origin::Network};
+    if (cache.Write(fresh)) cache.TrimNowAndThen();  // only a schema document is kept
+    return Document{std::move(fresh.bytes), fresh.base, Origin::Network, cache.Note()};
 }
 
 std::vector<Entry> List(const Settings& settings) {
@@ -466,16 +363,8 @@ std::vector<Entry> List(const Settings& settings) {
         std::sort(found.begin(), found.end());
         for (const std::string& address : found) entries.push_back({address, Origin::Shipped});
     }
-    if (!settings.cacheRoot.empty()) {
-        std::vector<std::string> found;
-        for (fs::directory_iterator it(files::PathFromUtf8(settings.cacheRoot), ec), end; !ec && it != end; it.increment(ec)) {
-            if (it->path().extension() != ".entry") continue;
-            const CacheEntry entry = ReadEntryFile(it->path());
-            if (entry.present && it->path().filename() == Hex(Fnv1a(entry.address)) + ".entry") found.push_back(entry.address);
-        }
-        std::sort(found.begin(), found.end());
-        for (const std::string& address : found) entries.push_back({address, Origin::Cache});
-    }
+    for (const std::string& address : detail::SchemaCache(settings.cacheRoot).Addresses())
+        entries.push_back({address, Origin::Cache});
     return entries;
 }
 

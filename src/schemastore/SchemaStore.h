@@ -9,7 +9,7 @@
 // Where the schema documents of a check come from. A web address is looked
 // up, in this order, in the XML catalogs named by XML_CATALOG_FILES, in the
 // copies of the official schemas shipped with the program, in the schema
-// cache that lasts between runs, and only then on the network (every
+// cache that lasts between runs, and only then on the network (every schema
 // document fetched is kept in the cache). A local path or file: URL is read
 // from disk. Used by both engines: the libxml2 validator and the Xerces
 // library. Texts are UTF-8; failure texts are Polish.
@@ -82,6 +82,9 @@ struct Document {
     // for it; the absolute path of a local file.
     std::string base;
     Origin from = Origin::Network;
+    // Polish, for the user: what the store passed over to get the document
+    // (a schema cache it does not trust). Usually empty.
+    std::string note;
 };
 
 // True for http:// and https:// (any letter case).

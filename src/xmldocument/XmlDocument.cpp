@@ -60,6 +60,7 @@ struct Reader {
     long long expanded = 0;           // bytes of entity text referenced in content
     long long bytesRead = 0;
     bool empty = true;                // no byte read so far
+    bool startsWithText = false;      // the first byte after blanks is text, not '<' (no XML at all)
     bool terminating = false;         // the parser is told the input has ended
     std::optional<ParseError> error;  // the first error; later ones follow from it
 };
@@ -115,6 +116,9 @@ void Record(Reader& reader, const xmlError* error) {
     engine.str3 = error->str3 != nullptr ? error->str3 : "";
     engine.int1 = error->int1;
     engine.message = WithoutTrailingBlanks(error->message);
+    // libxml2's push parser calls a file that starts with plain text "empty";
+    // its own reading of a whole file says what it is.
+    if (error->code == XML_ERR_DOCUMENT_EMPTY && reader.startsWithText) engine.message = "Start tag expected, '<' not found";
     if (error->code == XML_ERR_ENTITY_LOOP) {
         const bool loop = DeclaredEntitiesLoop(reader.context != nullptr ? reader.context->myDoc : nullptr);
         engine = messages::EngineError{};
@@ -337,6 +341,13 @@ public:
         }
         std::size_t n = ReadChunk();
         reader_.empty = n == 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(chunk_[i]);
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+            // A byte order mark or a UTF-16 zero byte is left to the parser.
+            reader_.startsWithText = c != '<' && c > ' ' && c < 0x7F;
+            break;
+        }
         // The first bytes decide the encoding (byte order mark or "<?xm").
         const std::size_t head = n < 4 ? n : 4;
         handler_ = MakeHandler();

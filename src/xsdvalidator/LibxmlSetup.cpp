@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <set>
 
+#include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -195,7 +196,10 @@ xmlParserInputPtr EntityLoader(const char* url, const char* id, xmlParserCtxtPtr
     try {
         const store::Document document = store::Fetch(location, CurrentWait());
         NoteImports(document);
-        if (RunControl* control = RunControl::Current()) control->SchemaRead(location, store::OriginName(document.from));
+        if (RunControl* control = RunControl::Current()) {
+            control->SchemaNote(location, document.note);
+            control->SchemaRead(location, store::OriginName(document.from));
+        }
         return MemoryInput(ctxt, document.bytes, document.base);
     } catch (const store::FetchError& e) {
         FetchLog::Record(CodeOf(e.failure()), location, e.cause(), e.failure() == store::Failure::Cancelled);
@@ -307,6 +311,10 @@ void InitLibxml() {
         xmlCleanupInputCallbacks();
         xmlRegisterInputCallbacks(&detail::LocalMatch, &detail::LocalOpen, &detail::LocalRead, &detail::LocalClose);
         xmlSetExternalEntityLoader(&detail::EntityLoader);
+        // XML catalogs are the schema store's (it reads them itself, within
+        // the request's time); libxml2 never consults one of its own, nor
+        // one a document names in an oasis-xml-catalog instruction.
+        xmlCatalogSetDefaults(XML_CATA_ALLOW_NONE);
         // Nothing reaches stdout or stderr, on this thread or any later one.
         xmlThrDefSetGenericErrorFunc(nullptr, &detail::Silent);
         xmlThrDefSetStructuredErrorFunc(nullptr, &detail::SilentStructured);

@@ -446,7 +446,7 @@ struct Document::Impl {
             try {
                 ReadSchemaDocument(hint.namespaceUri, hint.location);
             } catch (const XsdError& e) {
-                target.failure = ParseError{e.code(), std::string("A schema the document names cannot be used: ") + e.what(),
+                target.failure = ParseError{e.code(), std::string("Nie można użyć schematu wskazanego w dokumencie: ") + e.what(),
                                             "", 0, 0, 0, path};
                 return target;
             }
@@ -458,7 +458,7 @@ struct Document::Impl {
         try {
             target.schema = CompileWrapper(sources);
         } catch (const XsdError& e) {
-            target.failure = ParseError{e.code(), std::string("A schema the document names cannot be used: ") + e.what(),
+            target.failure = ParseError{e.code(), std::string("Nie można użyć schematu wskazanego w dokumencie: ") + e.what(),
                                         "", 0, 0, 0, path};
         }
         return target;

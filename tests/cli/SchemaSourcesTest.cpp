@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 
@@ -103,6 +105,26 @@ TEST(CliSchemaSources, AnXmlCatalogMapsAddressesForEveryMethod) {
     ::unsetenv("XML_CATALOG_FILES");
 }
 
+TEST(CliSchemaSources, ACatalogThatIsANamedPipeHoldsUpNoMethod) {
+    NoNetwork offline;
+    const std::string folder = ::testing::TempDir() + "/zv-fifo-catalog";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string fifo = folder + "/katalog.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string chaining = folder + "/dalej.xml";
+    std::ofstream(chaining) << "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"><nextCatalog catalog=\"" << fifo
+                            << "\"/></catalog>";
+    ::setenv("XML_CATALOG_FILES", (fifo + " " + chaining).c_str(), 1);
+    for (const std::string method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
+        SCOPED_TRACE(method);  // each would wait for a writer forever
+        const auto outcome = Validate(method, {}, Data + "/realdata-samples/jpk_wb1__janek0337.xml");
+        EXPECT_EQ(outcome.status, 0) << outcome.out;
+    }
+    ::unsetenv("XML_CATALOG_FILES");
+    std::filesystem::remove_all(folder);
+}
+
 TEST(CliSchemaSources, ASchemaFetchedOnceIsServedFromTheCacheWhenTheServerIsStopped) {
     std::string schema;
     {
@@ -131,6 +153,30 @@ TEST(CliSchemaSources, ASchemaFetchedOnceIsServedFromTheCacheWhenTheServerIsStop
         for (const std::string& line : LinesStartingWith(again.out, "{\"schema\""))
             EXPECT_NE(line.find("\"from\":\"cache\""), std::string::npos) << line;
     }
+}
+
+TEST(CliSchemaSources, ACacheOthersMayWriteIsPassedOverAndTheRequestSaysSo) {
+    zv::test::HttpFixtureServer server(Data + "/xsd");
+    server.Serve("/inna-deklaracja.xsd", 200, [&] {
+        std::ifstream in(Data + "/xsd/deklaracja.xsd.in");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string body = text.str();
+        body.replace(body.find("@BASE@/typy.xsd"), 6, server.Url(""));
+        return body;
+    }());
+    const std::string schema = server.Url("/inna-deklaracja.xsd");
+    EXPECT_EQ(Validate("IXMLDOM", {"--keep-fields", "--schema", schema}, Data + "/xsd/valid.xml").status, 0);
+    const std::string folder = std::string(std::getenv("XDG_CACHE_HOME")) + "/zvsondrex";
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const auto outcome = Validate("IXMLDOM", {"--keep-fields", "--schema", schema}, Data + "/xsd/valid.xml");
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(outcome.status, 0) << outcome.out;
+    const std::vector<std::string> notes = LinesStartingWith(outcome.out, "{\"note\"");
+    ASSERT_EQ(notes.size(), 2u) << outcome.out;  // one for each schema document
+    EXPECT_EQ(notes[0], "{\"note\":{\"address\":\"" + schema + "\",\"text\":\"pamięć podręczna schematów '" + folder +
+                            "' nie jest używana: w folderze mogą zapisywać inni użytkownicy\"}}");
+    EXPECT_EQ(LinesStartingWith(outcome.out, "{\"schema\"")[0], SchemaLine(schema, "network"));
 }
 
 TEST(CliSchemaSources, TheListNamesTheShippedSchemas) {

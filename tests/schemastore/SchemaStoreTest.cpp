@@ -20,6 +20,11 @@ using namespace zv::schemastore;
 const std::string Data = std::string(ZV_TEST_DATA) + "/schemastore";
 const std::string DeclarationAddress = "http://zv.example/wzor/2026/01/01/1/schemat.xsd";
 
+// A schema document; `mark` tells one copy from another.
+std::string Schema(const std::string& mark) {
+    return "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><!--" + mark + "--></xs:schema>";
+}
+
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -112,7 +117,7 @@ TEST_F(SchemaStoreTest, AFetchedSchemaIsKeptAndServedWhenTheServerIsGone) {
 
 TEST_F(SchemaStoreTest, ADatedAddressIsServedFromTheCacheWithoutAsking) {
     zv::test::HttpFixtureServer server(std::string(ZV_TEST_DATA) + "/xsd");
-    server.Serve("/wzor/2026/03/04/12345/schemat.xsd", 200, "<a/>");
+    server.Serve("/wzor/2026/03/04/12345/schemat.xsd", 200, Schema("a"));
     const std::string address = server.Url("/wzor/2026/03/04/12345/schemat.xsd");
     EXPECT_EQ(Fetch(address, Wait{}, settings).from, Origin::Network);
     EXPECT_EQ(Fetch(address, Wait{}, settings).from, Origin::Cache);
@@ -121,23 +126,23 @@ TEST_F(SchemaStoreTest, ADatedAddressIsServedFromTheCacheWithoutAsking) {
 
 TEST_F(SchemaStoreTest, AnUndatedAddressIsAskedWithItsValidatorsAndUpdated) {
     zv::test::HttpFixtureServer server(std::string(ZV_TEST_DATA) + "/xsd");
-    server.Serve("/biezacy.xsd", 200, "<first/>");
+    server.Serve("/biezacy.xsd", 200, Schema("first"));
     server.SetETag("/biezacy.xsd", "\"v1\"");
     const std::string address = server.Url("/biezacy.xsd");
     EXPECT_EQ(Fetch(address, Wait{}, settings).from, Origin::Network);
 
     const Document unchanged = Fetch(address, Wait{}, settings);  // 304
     EXPECT_EQ(unchanged.from, Origin::Cache);
-    EXPECT_EQ(unchanged.bytes, "<first/>");
+    EXPECT_EQ(unchanged.bytes, Schema("first"));
     ASSERT_EQ(server.RequestHeads().size(), 2u);
     EXPECT_NE(server.RequestHeads()[1].find("If-None-Match: \"v1\""), std::string::npos) << server.RequestHeads()[1];
 
-    server.Serve("/biezacy.xsd", 200, "<second/>");
+    server.Serve("/biezacy.xsd", 200, Schema("second"));
     server.SetETag("/biezacy.xsd", "\"v2\"");
     const Document changed = Fetch(address, Wait{}, settings);
     EXPECT_EQ(changed.from, Origin::Network);
-    EXPECT_EQ(changed.bytes, "<second/>");
-    EXPECT_EQ(Fetch(address, Wait{}, settings).bytes, "<second/>");
+    EXPECT_EQ(changed.bytes, Schema("second"));
+    EXPECT_EQ(Fetch(address, Wait{}, settings).bytes, Schema("second"));
 }
 
 TEST_F(SchemaStoreTest, ABrokenEntryIsDroppedAndFetchedAgain) {
@@ -162,14 +167,14 @@ TEST_F(SchemaStoreTest, ABrokenEntryIsDroppedAndFetchedAgain) {
         std::string address;
         {
             zv::test::HttpFixtureServer server(std::string(ZV_TEST_DATA) + "/xsd");
-            server.Serve("/wzor/2026/03/04/1/schemat.xsd", 200, "<fresh>zażółć</fresh>");
+            server.Serve("/wzor/2026/03/04/1/schemat.xsd", 200, Schema("zażółć"));
             address = server.Url("/wzor/2026/03/04/1/schemat.xsd");
             EXPECT_EQ(Fetch(address, Wait{}, settings).from, Origin::Network);
             ASSERT_EQ(CacheFiles().size(), 1u);
             damage.apply(CacheFiles()[0]);
             const Document again = Fetch(address, Wait{}, settings);
             EXPECT_EQ(again.from, Origin::Network);
-            EXPECT_EQ(again.bytes, "<fresh>zażółć</fresh>");
+            EXPECT_EQ(again.bytes, Schema("zażółć"));
             EXPECT_EQ(Fetch(address, Wait{}, settings).from, Origin::Cache);  // rewritten whole
             damage.apply(CacheFiles()[0]);
         }
@@ -184,6 +189,13 @@ TEST_F(SchemaStoreTest, EachFailureSaysWhyInPolishAndNamesTheAddress) {
     zv::test::SilentServer silent;
     zv::test::SilentServer stalling("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n<xs:schema");
     const std::string refused = "http://127.0.0.1:" + std::to_string(zv::test::ClosedPort()) + "/a.xsd";
+    const std::string closedServer = "127.0.0.1:" + std::to_string(zv::test::ClosedPort());
+    zv::test::SilentServer redirecting("HTTP/1.0 302 Found\r\nLocation: http://" + closedServer +
+                                       "/a.xsd\r\nContent-Length: 0\r\n\r\n");
+    server.Serve("/przeniesiony.xsd", 404, "");
+    zv::test::SilentServer redirectingToMissing("HTTP/1.0 301 Moved\r\nLocation: " + server.Url("/przeniesiony.xsd") +
+                                                "\r\nContent-Length: 0\r\n\r\n");
+    zv::test::SilentServer longHeader("HTTP/1.0 200 OK\r\nX-Dlugi: " + std::string(10u << 20, 'a') + "\r\n\r\n");
     const std::string fifo = cacheFolder + "/kolejka.xsd";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     Wait shortStall;
@@ -209,6 +221,12 @@ TEST_F(SchemaStoreTest, EachFailureSaysWhyInPolishAndNamesTheAddress) {
          "serwer zaczął odpowiadać, ale od 300 ms nie przesyła danych"},
         {"the time for all schemas ran out", silent.Url("/b.xsd"), noTimeLeft, Failure::OutOfTime,
          "skończył się czas na odczyt schematów"},
+        {"redirected to a server that refuses: that server is named", redirecting.Url("/a.xsd"), Wait{},
+         Failure::Unreachable, "serwer '" + closedServer + "' nie przyjmuje połączeń"},
+        {"redirected to an address that answers 404: that address is named", redirectingToMissing.Url("/a.xsd"), Wait{},
+         Failure::HttpStatus, "serwer zwrócił kod HTTP 404 (pod adresem '" + server.Url("/przeniesiony.xsd") + "'"},
+        {"a header line of 10 MB", longHeader.Url("/a.xsd"), Wait{}, Failure::Other,
+         "przysłał nagłówek odpowiedzi dłuższy niż dopuszczalne 100 kB"},
         {"ftp is never fetched", "ftp://127.0.0.1/a.xsd", Wait{}, Failure::Unsupported,
          "czytane są tylko pliki lokalne i adresy http/https"},
     };

@@ -209,6 +209,8 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
         {"undeclared prefix", "<JPK xmlns=\"urn:a\">\n<x:b/></JPK>",
          "Przedrostek przestrzeni nazw x (w nazwie x:b) nie jest zadeklarowany; brakuje atrybutu xmlns:x=\"...\"\r\nLine: 2\r\n<x:b/></JPK>"},
         {"empty file", "", "Dokument jest pusty\r\nLine: 1\r\n"},
+        {"text that is no XML at all", "PIT-11 zeznanie roczne\n",
+         "To nie jest dokument XML: treść nie zaczyna się od znacznika '<'\r\nLine: 1\r\nPIT-11 zeznanie roczne"},
         {"cut off inside the document element", "<?xml version=\"1.0\"?>\n<JPK>\n<a/>\n",
          "Dokument urywa się przed zamknięciem elementu <JPK>\r\nLine: 3\r\n<a/>"},
         {"second document element", "<JPK/>\n<JPK/>", "Dokument kończy się nieprawidłowo: po elemencie głównym jest dodatkowa treść albo brakuje elementu głównego"

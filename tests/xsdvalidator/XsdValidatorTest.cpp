@@ -446,12 +446,13 @@ TEST(DocumentValidate, SchemaHintsAreReadOnlyWithResolveExternals) {
         const char* file;
         bool resolve;
         std::int32_t code;
-        const char* reasonPart;
+        std::string reasonPart;
     };
     const Case cases[] = {
         {"hint ignored", "schema-hint.xml", false, code::NoSchemaForNamespace, "Brak schematu"},
         {"hint used", "schema-hint.xml", true, code::SchemaInvalid, "/Wniosek/Data: wartość '14.12.2026' nie pasuje do typu xs:date"},
-        {"hint unreadable", "schema-hint-missing.xml", true, code::FileNotFound, "nie-ma-takiego.xsd"},
+        {"hint unreadable", "schema-hint-missing.xml", true, code::FileNotFound,
+         "Nie można użyć schematu wskazanego w dokumencie: Nie można odczytać schematu '" + XsdData("nie-ma-takiego.xsd")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -536,6 +537,8 @@ TEST_F(SchemaByAddress, AFailedAddNamesTheLocationAndTheCause) {
          {"/broken-import.xsd", "/status/404", "serwer zwrócił kod HTTP 404"}},
         {"not a schema", kDeklaracjaNs, XsdData("valid.xml"), code::NotASchema, {"valid.xml", "nie jest schematem XSD", "'Deklaracja'"}},
         {"not XML", kDeklaracjaNs, XsdData("malformed.xml"), code::NotASchema, {"nie jest poprawnym dokumentem XML", "wiersz 4"}},
+        {"plain text, no XML at all", kDeklaracjaNs, XsdData("kod.txt"), code::NotASchema,
+         {"kod.txt", "nie jest dokument XML: treść nie zaczyna się od znacznika '<'"}},
         {"schema error with its line", kDeklaracjaNs, XsdData("schema-error.xsd"), code::SchemaCompile,
          {"schema-error.xsd", "nieistniejacy", "wiersz 6"}},
         {"other target namespace", "urn:inna", XsdData("typy.xsd"), code::NamespaceMismatch,
