@@ -55,6 +55,8 @@ void BudgetMemoryManager::ResumeClock() {
 BudgetSpent BudgetMemoryManager::Spent() {
     if (StopRaised(cancel_))
         Trip(BudgetSpent::Cancelled);
+    else if (byteLimit_ != 0 && held_ > byteLimit_)
+        Trip(BudgetSpent::Memory);
     else if (timed_ && pauses_ == 0 && Clock::now() > deadline_)
         Trip(BudgetSpent::Time);
     return spent_;
