@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -298,6 +299,39 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
     return Outcome{};
 }
 
+// Holds the library for one call. Xerces' initialisation and termination
+// are not thread-safe, so calls from several threads take turns; one that
+// waits looks at its own stop flag every 20 ms.
+class Turn {
+public:
+    explicit Turn(const CallControl& control) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (busy_) {
+            control.ThrowIfCancelled();
+            free_.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        busy_ = true;
+    }
+    ~Turn() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            busy_ = false;
+        }
+        free_.notify_one();
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+private:
+    static std::mutex mutex_;
+    static std::condition_variable free_;
+    static bool busy_;
+};
+
+std::mutex Turn::mutex_;
+std::condition_variable Turn::free_;
+bool Turn::busy_ = false;
+
 // Set while this thread runs a check (its callbacks included).
 thread_local bool insideCall = false;
 
@@ -351,12 +385,7 @@ std::int32_t Validate(const char16_t* xmlPath, const char16_t* schemaPath, TVali
                  "wywołała bibliotekę ponownie. Sprawdzanie plików nie może się zagnieżdżać; zacznij następne "
                  "po zakończeniu bieżącego.");
         const CallControl control(controlGiven);
-        // Xerces' initialisation and termination are not thread-safe; calls
-        // from several threads take turns. A call that waits for its turn
-        // still answers its own stop flag.
-        static std::timed_mutex oneAtATime;
-        std::unique_lock<std::timed_mutex> lock(oneAtATime, std::defer_lock);
-        while (!lock.try_lock_for(std::chrono::milliseconds(20))) control.ThrowIfCancelled();
+        const Turn turn(control);
         const InsideCall inside;
         outcome = Check(ToUtf8(xmlPath), ToUtf8(schemaPath), WithDefaults(limits), control);
     } catch (const Failure& failure) {
