@@ -18,17 +18,16 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 
 #include "BudgetMemoryManager.h"
 #include "CallControl.h"
+#include "CallTurn.h"
 #include "LocalFile.h"
 #include "Outcome.h"
 #include "ReportingParser.h"
@@ -299,50 +298,6 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
     return Outcome{};
 }
 
-// Holds the library for one call. Xerces' initialisation and termination
-// are not thread-safe, so calls from several threads take turns; one that
-// waits looks at its own stop flag every 20 ms.
-class Turn {
-public:
-    explicit Turn(const CallControl& control) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (busy_) {
-            control.ThrowIfCancelled();
-            free_.wait_for(lock, std::chrono::milliseconds(20));
-        }
-        busy_ = true;
-    }
-    ~Turn() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            busy_ = false;
-        }
-        free_.notify_one();
-    }
-    Turn(const Turn&) = delete;
-    Turn& operator=(const Turn&) = delete;
-
-private:
-    static std::mutex mutex_;
-    static std::condition_variable free_;
-    static bool busy_;
-};
-
-std::mutex Turn::mutex_;
-std::condition_variable Turn::free_;
-bool Turn::busy_ = false;
-
-// Set while this thread runs a check (its callbacks included).
-thread_local bool insideCall = false;
-
-class InsideCall {
-public:
-    InsideCall() { insideCall = true; }
-    ~InsideCall() { insideCall = false; }
-    InsideCall(const InsideCall&) = delete;
-    InsideCall& operator=(const InsideCall&) = delete;
-};
-
 std::int32_t Clamped(std::uint64_t value) {
     constexpr auto top = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
     return static_cast<std::int32_t>(value > top ? top : value);
@@ -377,16 +332,8 @@ std::int32_t Validate(const char16_t* xmlPath, const char16_t* schemaPath, TVali
     try {
         if (xmlPath == nullptr || schemaPath == nullptr)
             Fail(MWXV_BAD_ARGUMENT, "Ścieżka pliku XML lub schematu jest pustym wskaźnikiem.");
-        // A callback of this thread's own check calling again would wait for
-        // itself for ever.
-        if (insideCall)
-            Fail(MWXV_REENTERED,
-                 "Wywołanie odrzucone: ten wątek już sprawdza inny plik, a funkcja zwrotna tamtego sprawdzania "
-                 "wywołała bibliotekę ponownie. Sprawdzanie plików nie może się zagnieżdżać; zacznij następne "
-                 "po zakończeniu bieżącego.");
         const CallControl control(controlGiven);
-        const Turn turn(control);
-        const InsideCall inside;
+        const CallTurn turn(control);
         outcome = Check(ToUtf8(xmlPath), ToUtf8(schemaPath), WithDefaults(limits), control);
     } catch (const Failure& failure) {
         outcome = failure.outcome;
