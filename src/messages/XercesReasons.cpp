@@ -265,7 +265,7 @@ const std::unordered_map<int, const char*>& ParserTexts() {
         {E::DOMLevel1Node, "nie można uzupełnić przestrzeni nazw w węźle DOM poziomu 1"},
         {E::DuplicateAnyAttribute, "typ złożony ma więcej niż jedną deklarację anyAttribute"},
         {E::AnyAttributeBeforeAttribute, "po anyAttribute nie może być innych deklaracji"},
-        {E::EntityExpansionLimitExceeded, "dokument rozwija encje ponad limit ({0}); to może być próba ataku"},
+        {E::EntityExpansionLimitExceeded, "encje zadeklarowane w dokumencie rozwijają się ponad limit ({0} rozwinięć); tak zbudowany plik może być próbą ataku"},
         {E::ExpectedCommentOrCDATA, "oczekiwano komentarza albo sekcji CDATA"},
         {E::ExpectedAttrName, "oczekiwano nazwy atrybutu"},
         {E::ExpectedNotationName, "oczekiwano nazwy notacji"},

@@ -1,17 +1,16 @@
 #include "BudgetMemoryManager.h"
-#include "CallControl.h"
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include <cstdlib>
+#include <exception>
 #include <new>
 
-namespace mwxv {
+#include "CallControl.h"
+#include "UnwindSafeAllocation.h"
 
-namespace {
-constexpr std::uint64_t kGraceBytes = 16u << 20;
-}  // namespace
+namespace mwxv {
 
 // Header in front of every block; its size keeps the caller's part aligned
 // for any type.
@@ -35,12 +34,14 @@ void BudgetMemoryManager::StartPhase(std::chrono::milliseconds timeLimit, std::u
     byteLimit_ = byteLimit;
     spent_ = BudgetSpent::None;
     pauses_ = 0;
+    unwinds_ = true;
 }
 
 void BudgetMemoryManager::Unlimited() {
     timed_ = false;
     byteLimit_ = 0;
     cancel_ = nullptr;
+    unwinds_ = false;
 }
 
 void BudgetMemoryManager::PauseClock() {
@@ -51,32 +52,41 @@ void BudgetMemoryManager::ResumeClock() {
     if (pauses_ > 0 && --pauses_ == 0) deadline_ += Clock::now() - pausedAt_;
 }
 
+BudgetSpent BudgetMemoryManager::Spent() {
+    if (StopRaised(cancel_))
+        Trip(BudgetSpent::Cancelled);
+    else if (byteLimit_ != 0 && held_ > byteLimit_)
+        Trip(BudgetSpent::Memory);
+    else if (timed_ && pauses_ == 0 && Clock::now() > deadline_)
+        Trip(BudgetSpent::Time);
+    return spent_;
+}
+
+void BudgetMemoryManager::ThrowIfSpent() {
+    const BudgetSpent spent = Spent();
+    if (spent == BudgetSpent::Cancelled) throw Cancelled{};
+    if (spent != BudgetSpent::None) throw BudgetStop{spent};
+}
+
 xercesc::MemoryManager* BudgetMemoryManager::getExceptionMemoryManager() {
     // Exceptions must be creatable after the budget is spent.
     return xercesc::XMLPlatformUtils::fgMemoryManager;
 }
 
 void* BudgetMemoryManager::allocate(XMLSize_t size) {
-    BudgetSpent trip = BudgetSpent::None;
     if (byteLimit_ != 0 && held_ + size > byteLimit_)
-        trip = BudgetSpent::Memory;
+        Trip(BudgetSpent::Memory);
     else if (timed_ && pauses_ == 0 && Clock::now() > deadline_)
-        trip = BudgetSpent::Time;
-    else if (StopRaised(cancel_) && spent_ == BudgetSpent::None)
-        trip = BudgetSpent::Cancelled;
-    if (trip != BudgetSpent::None) {
-        if (spent_ == BudgetSpent::None) {
-            // The first trip: Xerces unwinds now. Its cleanup may still
-            // allocate a little, and a throw inside a destructor would end
-            // the process, so it gets a small grace before the next throw.
-            spent_ = trip;
-            deadline_ = Clock::now() + std::chrono::seconds(1);
-            byteLimit_ = held_ + kGraceBytes;
-        }
+        Trip(BudgetSpent::Time);
+    else if (StopRaised(cancel_))
+        Trip(BudgetSpent::Cancelled);
+    // Once spent, Xerces is stopped only where it is written to unwind; the
+    // stack is looked at only then, so the common path pays nothing for it.
+    if (spent_ != BudgetSpent::None && unwinds_ && std::uncaught_exceptions() == 0 && UnwindSafeAllocation())
         throw xercesc::OutOfMemoryException();
-    }
 
     auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+    // Out of memory for real: what Xerces' own memory manager throws.
     if (block == nullptr) throw xercesc::OutOfMemoryException();
     block->prev = nullptr;
     block->next = head_;

@@ -7,16 +7,26 @@
 
 namespace mwxv {
 
-// Thrown (as Xerces' own out-of-memory exception) when a budget is spent or
-// the caller asked to stop.
+// What ended a phase early: a spent budget, or the caller's stop.
 enum class BudgetSpent { None, Time, Memory, Cancelled };
 
+// Thrown at a safe point (ThrowIfSpent) once a budget is spent; the caller's
+// stop is thrown as Cancelled instead.
+struct BudgetStop {
+    BudgetSpent spent;
+};
+
 // The memory manager of one call. Xerces allocates everything of a parse
-// through it, so it can stop a schema whose content models explode: once the
-// phase's deadline has passed or its bytes are spent, the next allocation
-// throws xercesc::OutOfMemoryException and Xerces unwinds. Every block is
-// linked into a list, so what Xerces leaks while unwinding is freed with the
-// manager.
+// through it, so it sees a schema whose content models explode: once the
+// phase's deadline has passed, its bytes are spent or the caller asked to
+// stop, it notes so. It does not throw from that allocation: Xerces allocates
+// in destructors and between half-built structures, where an exception ends
+// the process or leaves a structure its cleanup cannot read. The call stops
+// at the next safe point instead: where Xerces reads input or calls back
+// (ThrowIfSpent), or an allocation made while Xerces builds a content model's
+// syntax tree, the one long computation it is written to abandon on an
+// out-of-memory exception (UnwindSafeAllocation.h). Every block is linked
+// into a list, so what Xerces leaks while unwinding is freed with the manager.
 class BudgetMemoryManager final : public xercesc::MemoryManager {
 public:
     BudgetMemoryManager() = default;
@@ -26,17 +36,20 @@ public:
 
     // Starts a phase: a time limit (zero: none) and a limit on the bytes held.
     void StartPhase(std::chrono::milliseconds timeLimit, std::uint64_t byteLimit);
-    // No limits: for tearing down, where a throw would end the process.
+    // No limits: for tearing down.
     void Unlimited();
-    // The caller's stop flag: once it is non-zero the next allocation throws,
-    // so a long schema compilation stops too.
+    // The caller's stop flag: once it is non-zero the phase counts as spent.
     void WatchCancel(const volatile std::int32_t* flag) { cancel_ = flag; }
     // Time spent waiting for something outside Xerces (a download) does not
     // count against the deadline.
     void PauseClock();
     void ResumeClock();
 
-    BudgetSpent Spent() const { return spent_; }
+    // What ended the phase, looking at the clock and the stop flag now.
+    BudgetSpent Spent();
+    // At a point where Xerces unwinds safely: throws Cancelled after a stop,
+    // BudgetStop after a spent budget.
+    void ThrowIfSpent();
     std::uint64_t BytesHeld() const { return held_; }
 
     MemoryManager* getExceptionMemoryManager() override;
@@ -47,6 +60,10 @@ private:
     struct Block;
     using Clock = std::chrono::steady_clock;
 
+    void Trip(BudgetSpent spent) {
+        if (spent_ == BudgetSpent::None) spent_ = spent;
+    }
+
     Block* head_ = nullptr;
     std::uint64_t held_ = 0;
     std::uint64_t byteLimit_ = 0;
@@ -55,6 +72,7 @@ private:
     Clock::time_point pausedAt_{};
     unsigned pauses_ = 0;
     BudgetSpent spent_ = BudgetSpent::None;
+    bool unwinds_ = true;  // false once torn down: nothing throws any more
     const volatile std::int32_t* cancel_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "BudgetMemoryManager.h"
 #include "CallControl.h"
 #include "Text.h"
 
@@ -20,15 +21,25 @@ namespace {
 
 class FileStream final : public xercesc::BinInputStream {
 public:
-    FileStream(std::FILE* file, std::uint64_t size, const CallControl* control)
-        : file_(file), size_(size), control_(control) {}
-    ~FileStream() override { std::fclose(file_); }
+    // `slot`: where `files` keeps the file, when it is given.
+    FileStream(std::FILE* file, std::uint64_t size, const CallControl* control, BudgetMemoryManager* budget,
+               OpenFiles* files, std::size_t slot)
+        : file_(file), size_(size), control_(control), budget_(budget), files_(files), slot_(slot) {}
+    ~FileStream() override {
+        if (files_ != nullptr)
+            files_->Close(slot_);
+        else
+            std::fclose(file_);
+    }
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
     XMLFilePos curPos() const override { return position_; }
     XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
-        if (control_ != nullptr) control_->ThrowIfCancelled();
+        if (budget_ != nullptr)
+            budget_->ThrowIfSpent();
+        else if (control_ != nullptr)
+            control_->ThrowIfCancelled();
         const size_t n = std::fread(toFill, 1, maxToRead, file_);
         position_ += n;
         if (control_ != nullptr) control_->Progress(position_, size_);
@@ -40,6 +51,9 @@ private:
     std::FILE* file_;
     std::uint64_t size_;
     const CallControl* control_;
+    BudgetMemoryManager* budget_;
+    OpenFiles* files_;
+    std::size_t slot_ = 0;
     XMLFilePos position_ = 0;
 };
 
@@ -183,8 +197,24 @@ std::string FileUri(const std::string& absolutePath) {
     return uri;
 }
 
-FileInputSource::FileInputSource(const std::string& utf8Path, const CallControl* control)
-    : path_(AbsolutePath(utf8Path)), control_(control) {
+OpenFiles::~OpenFiles() {
+    for (std::FILE* file : files_)
+        if (file != nullptr) std::fclose(file);
+}
+
+std::size_t OpenFiles::Add(std::FILE* file) {
+    files_.push_back(file);
+    return files_.size() - 1;
+}
+
+void OpenFiles::Close(std::size_t slot) {
+    if (slot < files_.size() && files_[slot] != nullptr) std::fclose(files_[slot]);
+    if (slot < files_.size()) files_[slot] = nullptr;
+}
+
+FileInputSource::FileInputSource(const std::string& utf8Path, const CallControl* control, BudgetMemoryManager* budget,
+                                 OpenFiles* files)
+    : path_(AbsolutePath(utf8Path)), control_(control), budget_(budget), files_(files) {
     setSystemId(ToUtf16(path_).c_str());
 }
 
@@ -193,7 +223,18 @@ xercesc::BinInputStream* FileInputSource::makeStream() const {
     std::uint64_t size = 0;
     std::FILE* file = OpenRegularFile(path_, failure, &size);
     // Null makes Xerces report that the entity cannot be opened.
-    return file == nullptr ? nullptr : new FileStream(file, size, control_);
+    if (file == nullptr) return nullptr;
+    std::size_t slot = 0;
+    if (files_ != nullptr) {
+        try {
+            slot = files_->Add(file);
+        } catch (...) {
+            std::fclose(file);
+            throw;
+        }
+    }
+    if (budget_ == nullptr) return new FileStream(file, size, control_, nullptr, files_, slot);
+    return new (budget_) FileStream(file, size, control_, budget_, files_, slot);
 }
 
 }  // namespace mwxv

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "files/Utf8File.h"
 
 namespace mwxv {
 
+class BudgetMemoryManager;
 class CallControl;
 
 // How a source is named in the result: a web or file: address unchanged, a
@@ -35,18 +37,40 @@ bool IsFileUrl(const std::string& text);
 // break a URI escaped; other letters (Polish ones too) stay readable.
 std::string FileUri(const std::string& absolutePath);
 
+// The files one call has open. A file is closed with its stream; one whose
+// stream Xerces never got to own (it drops a half-made reader on an
+// out-of-memory exception) is closed when the call ends.
+class OpenFiles {
+public:
+    OpenFiles() = default;
+    ~OpenFiles();
+    OpenFiles(const OpenFiles&) = delete;
+    OpenFiles& operator=(const OpenFiles&) = delete;
+
+    std::size_t Add(std::FILE* file);
+    void Close(std::size_t slot);
+
+private:
+    std::vector<std::FILE*> files_;
+};
+
 // Reads a local regular file by its UTF-8 name, so that Xerces never has to
 // turn a path into the locale's code page. Its system id is the absolute
 // path, against which relative includes resolve. With a control, every read
-// first checks the caller's stop flag and then reports the bytes read.
+// first checks the caller's stop flag and then reports the bytes read. With
+// a budget, every read is also where a spent budget stops the call, the
+// stream is made from the budget's memory and its file is kept in `files`.
 class FileInputSource final : public xercesc::InputSource {
 public:
-    explicit FileInputSource(const std::string& utf8Path, const CallControl* control = nullptr);
+    explicit FileInputSource(const std::string& utf8Path, const CallControl* control = nullptr,
+                             BudgetMemoryManager* budget = nullptr, OpenFiles* files = nullptr);
     xercesc::BinInputStream* makeStream() const override;
 
 private:
     std::string path_;
     const CallControl* control_;
+    BudgetMemoryManager* budget_;
+    OpenFiles* files_;
 };
 
 }  // namespace mwxv

@@ -120,6 +120,11 @@ void ReportingParser::error(unsigned int errCode, const XMLCh* msgDomain, xerces
                             const XMLCh* errorText, const XMLCh* systemId, const XMLCh*, XMLFileLoc lineNum,
                             XMLFileLoc colNum) {
     if (errType == xercesc::XMLErrorReporter::ErrType_Warning) return;
+    // An xsi:schemaLocation with an odd number of tokens is a hint the check
+    // never follows (the schema given decides); Xerces calls it fatal, but
+    // it says nothing about the document itself.
+    if (errCode == xercesc::XMLErrs::BadSchemaLocation && xercesc::XMLString::equals(msgDomain, XMLUni::fgXMLErrDomain))
+        return;
     const bool fatal = errType == xercesc::XMLErrorReporter::ErrType_Fatal;
 
     zv::messages::EngineError engine;

@@ -66,6 +66,9 @@ xercesc::InputSource* SchemaFetcher::Open(const std::string& location) {
 }
 
 xercesc::InputSource* SchemaFetcher::resolveEntity(xercesc::XMLResourceIdentifier* resource) {
+    // Xerces asks for each schema document between two of its steps, where
+    // it unwinds cleanly: a stop or a spent budget ends the call here.
+    budget_.ThrowIfSpent();
     using Kind = xercesc::XMLResourceIdentifier::ResourceIdentifierType;
     const Kind kind = resource->getResourceIdentifierType();
     if (kind != Kind::SchemaGrammar && kind != Kind::SchemaImport && kind != Kind::SchemaInclude &&

@@ -22,12 +22,12 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 
 #include "BudgetMemoryManager.h"
 #include "CallControl.h"
+#include "CallTurn.h"
 #include "LocalFile.h"
 #include "Outcome.h"
 #include "ReportingParser.h"
@@ -176,6 +176,10 @@ void Configure(ReportingParser& parser, bool documentType, bool everyError) {
     parser.cacheGrammarFromParse(false);
     parser.setLoadSchema(false);
     parser.setLoadExternalDTD(false);
+    // Every fatal error ends the check through the error handler; the one it
+    // lets pass (an odd-token schemaLocation, a hint the check never uses)
+    // must not end the scan silently either.
+    parser.setExitOnFirstFatalError(false);
     // Byte offsets cost the reader a tenth of its time; only the list of
     // every error gives them.
     parser.setCalculateSrcOfs(everyError);
@@ -202,6 +206,18 @@ std::string SchemaTooLarge(const TValidationLimits& limits, BudgetSpent spent) {
            ". Sprawdź plik metodą \"IXMLDOM\", która obsługuje ten schemat.";
 }
 
+// How a check that ran out of its budget, or was stopped, ends.
+[[noreturn]] void BudgetEnded(BudgetSpent spent, bool inSchema, const TValidationLimits& limits,
+                              const std::string& xmlPath, const std::string& schemaPath, const CallControl& control) {
+    if (spent == BudgetSpent::Cancelled || control.CancelRequested()) throw Cancelled{};
+    if (inSchema && spent != BudgetSpent::None)
+        Fail(MWXV_SCHEMA_TOO_LARGE, SchemaTooLarge(limits, spent), SourceUriOf(schemaPath));
+    Fail(MWXV_INTERNAL_ERROR,
+         "Zabrakło pamięci podczas sprawdzania pliku XML (limit " + std::to_string(limits.DocumentBytes >> 20) +
+             " MB).",
+         SourceUriOf(xmlPath));
+}
+
 Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const TValidationLimits& limits,
               const CallControl& control) {
     if (xmlPath.empty()) Fail(MWXV_BAD_ARGUMENT, "Nie podano pliku XML: ścieżka pliku jest pusta.");
@@ -223,6 +239,11 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
     hooks.context = control.Context();
     hooks.schemaRead = control.SchemaReadCallback();
     SchemaFetcher fetcher(memory, hooks);
+    OpenFiles files;
+    // Bounds the expansions of entities the document declares. Only the
+    // general scanner reads declarations; the schema-only one counts the
+    // five predefined references too ("&amp;"), which any ledger may hold
+    // by the hundred thousand, so it gets no limit: nothing it reads expands.
     xercesc::SecurityManager security;
     security.setEntityExpansionLimit(kEntityExpansionLimit);
     bool inSchema = true;
@@ -234,7 +255,7 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
         Configure(*parser, documentType, control.CollectsErrors());
         parser->FollowElements();
         parser->setXMLEntityResolver(&fetcher);
-        parser->setSecurityManager(&security);
+        if (documentType) parser->setSecurityManager(&security);
 
         memory.StartPhase(std::chrono::milliseconds(limits.SchemaMilliseconds), limits.SchemaBytes);
         parser->inSchema = true;
@@ -248,25 +269,22 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
         // then finds in the cache.
         const XMLCh* target = grammar->getTargetNamespace();
         if (target == nullptr || *target == 0) parser->setExternalNoNamespaceSchemaLocation(schema->getSystemId());
+        // A stop or a budget spent where Xerces could not be interrupted.
+        memory.ThrowIfSpent();
 
         memory.StartPhase(std::chrono::milliseconds(0), limits.DocumentBytes);
-        control.ThrowIfCancelled();
         inSchema = false;
         parser->inSchema = false;
         parser->documentUri = SourceUriOf(xmlPath);
         DocumentEntities entities(fetcher, *parser);
         parser->setXMLEntityResolver(&entities);
-        FileInputSource document(xmlPath, &control);
+        FileInputSource document(xmlPath, &control, &memory, &files);
         parser->parse(document);
         if (parser->FirstError()) return *parser->FirstError();
     } catch (const xercesc::OutOfMemoryException&) {
-        if (memory.Spent() == BudgetSpent::Cancelled || control.CancelRequested()) throw Cancelled{};
-        if (inSchema && memory.Spent() != BudgetSpent::None)
-            Fail(MWXV_SCHEMA_TOO_LARGE, SchemaTooLarge(limits, memory.Spent()), SourceUriOf(schemaPath));
-        Fail(MWXV_INTERNAL_ERROR,
-             "Zabrakło pamięci podczas sprawdzania pliku XML (limit " + std::to_string(limits.DocumentBytes >> 20) +
-                 " MB).",
-             SourceUriOf(xmlPath));
+        BudgetEnded(memory.Spent(), inSchema, limits, xmlPath, schemaPath, control);
+    } catch (const BudgetStop& stop) {
+        BudgetEnded(stop.spent, inSchema, limits, xmlPath, schemaPath, control);
     } catch (const xercesc::XMLException& e) {
         Fail(inSchema ? MWXV_SCHEMA_ERROR : MWXV_NOT_WELL_FORMED, ToUtf8(e.getMessage()),
              SourceUriOf(inSchema ? schemaPath : xmlPath));
@@ -314,11 +332,8 @@ std::int32_t Validate(const char16_t* xmlPath, const char16_t* schemaPath, TVali
     try {
         if (xmlPath == nullptr || schemaPath == nullptr)
             Fail(MWXV_BAD_ARGUMENT, "Ścieżka pliku XML lub schematu jest pustym wskaźnikiem.");
-        // Xerces' initialisation and termination are not thread-safe; calls
-        // from several threads take turns.
-        static std::mutex oneAtATime;
-        const std::lock_guard<std::mutex> lock(oneAtATime);
         const CallControl control(controlGiven);
+        const CallTurn turn(control);
         outcome = Check(ToUtf8(xmlPath), ToUtf8(schemaPath), WithDefaults(limits), control);
     } catch (const Failure& failure) {
         outcome = failure.outcome;

@@ -1,7 +1,9 @@
 /* mwXmlValidator: checks an XML file against an XSD schema (Xerces-C++).
  *
  * One call, one check: the library keeps nothing between calls, never writes
- * to stdout or stderr and lets no error escape. The texts it puts into the
+ * to stdout or stderr and lets no error escape. Calls from several threads
+ * take turns; a call made from inside a callback of a running call on the
+ * same thread is refused with MWXV_REENTERED. The texts it puts into the
  * result are automation strings (autostring/AutoString.h) that the caller
  * owns and frees with zvAutoStringFree. */
 #ifndef MW_XML_VALIDATOR_H
@@ -44,7 +46,9 @@ enum {
     MWXV_SCHEMA_ERROR = -3,    /* the schema cannot be fetched, read or compiled */
     MWXV_SCHEMA_TOO_LARGE = -4,/* compiling the schema ran out of its time or memory budget */
     MWXV_INTERNAL_ERROR = -5,  /* out of memory or an unexpected failure */
-    MWXV_CANCELLED = -6        /* the caller asked the check to stop */
+    MWXV_CANCELLED = -6,       /* the caller asked the check to stop */
+    MWXV_REENTERED = -7        /* called again on a thread whose check is still running (from one of
+                                  its callbacks): refused at once; checks do not nest */
 };
 
 /* The verdict of one call. Fields in this order; on 32-bit Windows 4 bytes

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
              "Pozycja", FileUri("malformed-missing-end-tag.xml")},
         // Stopped at the expansion limit, not expanded a billion times.
         Case{"entityExpansionBomb", kData + "entity-expansion-bomb.xml", kData + "order.xsd", MWXV_NOT_WELL_FORMED, -1,
-             0, "100000", ""},
+             0, "encje zadeklarowane w dokumencie rozwijają się ponad limit (100000 rozwinięć)", ""},
         Case{"schemaWithUndefinedType", kData + "valid.xml", kData + "broken-schema-undefined-type.xsd",
              MWXV_SCHEMA_ERROR, 5, 50, "TBrak", FileUri("broken-schema-undefined-type.xsd")},
         Case{"emptySchemaPath", kData + "valid.xml", "", MWXV_BAD_ARGUMENT, 0, 0, "pusta", ""},

@@ -1,0 +1,43 @@
+// The document's file is closed however its stream ends: with the stream,
+// or, when Xerces drops a stream it never came to own, when the call ends.
+#include <gtest/gtest.h>
+#include <xercesc/util/BinInputStream.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include <filesystem>
+#include <string>
+
+#include "mwxmlvalidator/BudgetMemoryManager.h"
+#include "mwxmlvalidator/LocalFile.h"
+
+namespace {
+
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+TEST(OpenFiles, AStreamIsClosedWithItselfOrWithTheCallWhateverComesFirst) {
+    xercesc::XMLPlatformUtils::Initialize();
+    const std::string xml = std::string(ZV_TEST_DATA) + "/mwxmlvalidator/valid.xml";
+    const std::size_t before = OpenDescriptors();
+    {
+        mwxv::BudgetMemoryManager memory;  // frees the dropped stream's memory
+        {
+            mwxv::OpenFiles files;
+            mwxv::FileInputSource source(xml, nullptr, &memory, &files);
+            xercesc::BinInputStream* kept = source.makeStream();
+            xercesc::BinInputStream* dropped = source.makeStream();
+            ASSERT_NE(kept, nullptr);
+            ASSERT_NE(dropped, nullptr);
+            EXPECT_EQ(OpenDescriptors(), before + 2);
+            delete kept;
+            EXPECT_EQ(OpenDescriptors(), before + 1);
+        }
+        EXPECT_EQ(OpenDescriptors(), before);
+    }
+    xercesc::XMLPlatformUtils::Terminate();
+}
+
+}  // namespace
