@@ -8,9 +8,7 @@
 
 namespace zv::forms {
 
-namespace {
-
-std::string DisplayOf(const KnownForm& form) {
+std::string DisplayText(const KnownForm& form) {
     switch (form.family) {
     case Family::Jpk:
         return std::string(form.name) + ", wzór z " + std::string(form.published);
@@ -21,6 +19,8 @@ std::string DisplayOf(const KnownForm& form) {
     }
     return std::string(form.name);
 }
+
+namespace {
 
 // A kodSystemowy as people write it: "JPK_VAT(3)", "jpk_vat (3)" and
 // "JPK_VAT (3)" are one name.
@@ -128,7 +128,7 @@ Identification Identify(std::string_view namespaceUri, std::string_view kodSyste
     if (const KnownForm* form = FormOfNamespace(namespaceUri)) {
         result.known = true;
         result.name = std::string(form->name);
-        result.display = DisplayOf(*form);
+        result.display = DisplayText(*form);
         std::vector<std::string> disagreements;
         if (!kodSystemowy.empty() && kodSystemowy != form->name)
             disagreements.push_back("dokument podaje kodSystemowy „" + std::string(kodSystemowy) + "”, a ten wzór ma „" +
@@ -149,14 +149,14 @@ Identification Identify(std::string_view namespaceUri, std::string_view kodSyste
     const Normalized normalized = Normalize(namespaceUri);
     for (const KnownForm& form : KnownForms()) {
         if (Normalize(form.namespaceUri).uri != normalized.uri) continue;
-        result.resembles = DisplayOf(form);
+        result.resembles = DisplayText(form);
         result.note = Joined(normalized.slips);
         return result;
     }
 
     // The document names a known form, under another publication's address.
     if (const KnownForm* named = LatestNamed(kodSystemowy)) {
-        result.resembles = DisplayOf(*named);
+        result.resembles = DisplayText(*named);
         result.note = "przestrzeń nazw innej publikacji wzoru niż te znane programowi";
         return result;
     }
@@ -174,7 +174,7 @@ Identification Identify(std::string_view namespaceUri, std::string_view kodSyste
     // An address of the same publisher differing in a date and number is
     // at most some 8 characters away; an unrelated one is much further.
     if (nearest != nullptr && nearestDistance <= 8) {
-        result.resembles = DisplayOf(*nearest);
+        result.resembles = DisplayText(*nearest);
         result.note = "inna data lub numer wzoru w adresie";
     }
     return result;

@@ -28,6 +28,12 @@ struct Identification {
     std::string Text() const;
 };
 
+struct KnownForm;
+
+// A known form as the user knows it: "JPK_VAT (3), wzór z 2017-11-13",
+// "e-Faktura FA (3)", "PCC-3 (6)".
+std::string DisplayText(const KnownForm& form);
+
 // Names the form of a document. `kodSystemowy` and `wersjaSchemy` are the
 // attributes of the document's KodFormularza (empty when unknown); they
 // only add to what the namespace tells, and name the form an unknown

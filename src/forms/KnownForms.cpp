@@ -1,5 +1,7 @@
 #include "KnownForms.h"
 
+#include <string>
+
 namespace zv::forms {
 
 const std::vector<KnownForm>& KnownForms() {
@@ -33,6 +35,14 @@ const KnownForm* FormOfNamespace(std::string_view namespaceUri) {
     for (const KnownForm& form : KnownForms())
         if (form.namespaceUri == namespaceUri) return &form;
     return nullptr;
+}
+
+const KnownForm* FormOfSchemaAddress(std::string_view address) {
+    constexpr std::string_view file = "schemat.xsd";
+    if (address.size() < file.size() || address.substr(address.size() - file.size()) != file) return nullptr;
+    std::string namespaceUri(address.substr(0, address.size() - file.size()));
+    if (namespaceUri.rfind("https://", 0) == 0) namespaceUri.erase(4, 1);
+    return FormOfNamespace(namespaceUri);
 }
 
 }  // namespace zv::forms

@@ -28,4 +28,8 @@ const std::vector<KnownForm>& KnownForms();
 // The form published under `namespaceUri` exactly as written, or nullptr.
 const KnownForm* FormOfNamespace(std::string_view namespaceUri);
 
+// The form whose schema lives at `address` (namespace + "schemat.xsd",
+// over http or https), or nullptr: a type library or an unknown schema.
+const KnownForm* FormOfSchemaAddress(std::string_view address);
+
 }  // namespace zv::forms
