@@ -15,6 +15,7 @@
 
 #include "EngineReasons.h"
 #include "ReasonText.h"
+#include "TypeWords.h"
 #include "ValueHints.h"
 
 namespace zv::messages::detail {
@@ -571,11 +572,20 @@ std::string Worded(const Compiled& form, std::vector<std::string> values) {
         const std::size_t at = sentence.find(empty);
         if (at != std::string::npos) sentence.erase(at, std::string(empty).size());
     }
+    // A pattern in words, and the expression itself only where they
+    // cannot be told; a type by what it holds, not by its name.
     if (form.withPattern) {
         const std::string words = hints::PatternInWords(values[1]);
-        if (!words.empty()) sentence += " (" + words + ")";
+        if (!words.empty()) sentence = "wartość '" + values[0] + "' nie ma wymaganej postaci: " + words;
     }
-    if (form.hint) {
+    bool typeWorded = false;
+    if (form.code == XE::VALUE_Invalid_Name) {
+        const std::string words = words::TypeWords(values[1]);
+        typeWorded = !words.empty();
+        if (typeWorded) sentence = "wartość '" + values[0] + "' nie jest " + words;
+    }
+    // The words of a type already say how it is written.
+    if (form.hint && !typeWorded) {
         const std::string hint = hints::ValueHint(values[0], form.withPattern ? values[1] : std::string());
         if (!hint.empty()) sentence += "; " + hint;
     }
