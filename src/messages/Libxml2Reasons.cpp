@@ -337,21 +337,7 @@ std::string Enumeration(const Context& context) {
         if (open != std::string::npos && close != std::string::npos && close > open)
             set = context.subject.body.substr(open + 1, close - open - 1);
     }
-    const std::vector<std::string> items = EnumerationSet(set);
-    std::string sentence = "wartość " + Quoted(e.str1) + " jest niedozwolona";
-    if (!items.empty()) {
-        sentence += items.size() == 1 ? "; dozwolona jest tylko wartość " + Cut(items[0])
-                                      : "; dozwolona jest jedna z wartości: " + ShortList(items);
-        const std::string trimmed = Trimmed(e.str1 + " ");
-        std::string upper = trimmed;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (const std::string& item : items) {
-            if (item == e.str1) break;
-            if (item == trimmed) return sentence + " (bez spacji: '" + item + "')";
-            if (item == upper) return sentence + " (wielkość liter ma znaczenie: '" + item + "')";
-        }
-    }
-    return sentence;
+    return text::NotAllowedSentence(e.str1, EnumerationSet(set));
 }
 
 // "2" -> long long, or -1.

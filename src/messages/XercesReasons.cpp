@@ -654,6 +654,17 @@ std::string Reason(const EngineError& e, const std::unordered_map<int, const cha
          (e.code == V::DatatypeError || e.code == V::DisplayErrorMessage || e.code == V::DatatypeValidationFailure)) ||
         (e.engine == EngineError::Engine::XercesParser &&
          (e.code == E::XMLException_Fatal || e.code == E::XMLException_Error || e.code == E::XMLException_Warning));
+    // The values an enumeration allows and an element's fixed value, where
+    // the grammar gave them (Xerces' own text names neither).
+    if (e.engine == EngineError::Engine::XercesValidity && e.code == V::DatatypeError && !e.allowed.empty()) {
+        static const std::regex notInEnumeration(R"(value '(.*)' not in enumeration\s*)");
+        std::smatch match;
+        const std::string datatypeText = !e.str1.empty() ? e.str1 : e.message;
+        if (std::regex_match(datatypeText, match, notInEnumeration)) return text::NotAllowedSentence(match[1].str(), e.allowed);
+    }
+    if (e.engine == EngineError::Engine::XercesValidity && e.code == V::FixedDifferentFromActual && !e.fixedValue.empty())
+        return "treść elementu '" + Cut(WrittenNames(e.str1)) + "' różni się od wartości stałej " + text::Quoted(e.fixedValue) +
+               " wymaganej przez schemat";
     if (carriesText) {
         const std::string translated = TranslateForm(!e.str1.empty() ? e.str1 : e.message);
         if (!translated.empty()) return translated;
@@ -672,6 +683,8 @@ std::string Reason(const EngineError& e, const std::unordered_map<int, const cha
 }  // namespace
 
 std::string XercesReason(const EngineError& e) {
+    if (e.engine == EngineError::Engine::XercesDatatype && e.code == XE::VALUE_NotIn_Enumeration && !e.allowed.empty())
+        return Located(e, text::NotAllowedSentence(e.str1, e.allowed));
     const std::string sentence = e.engine == EngineError::Engine::XercesDatatype ? TranslateExcept(e)
                                  : Reason(e, e.engine == EngineError::Engine::XercesValidity ? ValidityTexts() : ParserTexts());
     if (sentence.empty()) return "";

@@ -90,7 +90,30 @@ TEST(TypeWords, ReasonsOfBothEnginesShowNeitherExpressionNorTypeName) {
     boolean.element = "tns:P_16";
     boolean.path = "/tns:JPK/tns:Faktura/tns:P_16";
 
+    EngineError enumeration;
+    enumeration.engine = EngineError::Engine::XercesDatatype;
+    enumeration.code = 216;  // XMLExcepts::VALUE_NotIn_Enumeration
+    enumeration.str1 = "ZL";
+    enumeration.message = "value 'ZL' not in enumeration";
+    enumeration.allowed = {"PLN", "EUR", "USD"};
+    enumeration.element = "tns:DomyslnyKodWaluty";
+    enumeration.path = "/tns:JPK/tns:Naglowek/tns:DomyslnyKodWaluty";
+
+    EngineError fixed;
+    fixed.engine = EngineError::Engine::XercesValidity;
+    fixed.code = 42;  // XMLValid::FixedDifferentFromActual
+    fixed.str1 = "KodKraju";
+    fixed.fixedValue = "PL";
+    fixed.element = "etd:KodKraju";
+    fixed.path = "/JPK/Podmiot1/AdresPodmiotu/etd:KodKraju";
+
     const Case cases[] = {
+        {enumeration,
+         "/tns:JPK/tns:Naglowek/tns:DomyslnyKodWaluty: wartość 'ZL' jest niedozwolona; dozwolona jest jedna z wartości: PLN, EUR, "
+         "USD"},
+        {fixed,
+         "/JPK/Podmiot1/AdresPodmiotu/etd:KodKraju: treść elementu 'KodKraju' różni się od wartości stałej 'PL' wymaganej przez "
+         "schemat"},
         {dateTime,
          "/tns:JPK/tns:Naglowek/tns:DataWytworzeniaJPK: wartość '1985-09-19' nie jest datą z godziną w postaci "
          "RRRR-MM-DDTgg:mm:ss (np. 2024-01-31T12:00:00); brakuje godziny (np. 1985-09-19T00:00:00)"},
