@@ -15,6 +15,8 @@
 #include "ErrorText.h"
 #include "Usage.h"
 #include "ValidationRequest.h"
+#include "forms/DocumentHead.h"
+#include "forms/KnownForms.h"
 #include "schemastore/SchemaStore.h"
 
 namespace {
@@ -162,6 +164,10 @@ int Run(Options& options) {
         status = Valid;
     else if (request.DocumentInvalid)
         status = Invalid;
+    // What the document is, when it tells anything of a form.
+    if (const auto form = zv::forms::IdentifyDocument(options.fields.JvFilenameEdit_XML);
+        form && (form->known || !form->resembles.empty() || !form->name.empty()))
+        view.ShowForm(*form);
     view.ShowFields(options.fields, result);
     return status;
 }
@@ -169,7 +175,11 @@ int Run(Options& options) {
 // The schemas at hand without the network: shipped ones, then cached ones.
 int ListSchemas(const Options& options) {
     zv::cli::ConsoleView view(std::cout, options.json);
-    for (const auto& entry : zv::schemastore::List()) view.SchemaRead(entry.address, zv::schemastore::OriginName(entry.from));
+    for (const auto& entry : zv::schemastore::List()) {
+        const zv::forms::KnownForm* form = zv::forms::FormOfSchemaAddress(entry.address);
+        view.SchemaListed(entry.address, zv::schemastore::OriginName(entry.from),
+                          form == nullptr ? std::string() : zv::forms::DisplayText(*form));
+    }
     return Valid;
 }
 
