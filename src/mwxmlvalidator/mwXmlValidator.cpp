@@ -28,6 +28,7 @@
 
 #include "BudgetMemoryManager.h"
 #include "CallControl.h"
+#include "LargeOccurs.h"
 #include "LocalFile.h"
 #include "Outcome.h"
 #include "ReportingParser.h"
@@ -192,14 +193,16 @@ void Configure(ReportingParser& parser, bool documentType, bool everyError) {
     }
 }
 
-std::string SchemaTooLarge(const TValidationLimits& limits, BudgetSpent spent) {
+std::string SchemaTooLarge(const TValidationLimits& limits, BudgetSpent spent, bool largeOccurs) {
     const std::uint32_t ms = limits.SchemaMilliseconds;
     const std::string limit =
         spent == BudgetSpent::Time
             ? "czasu (" + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s)" : std::to_string(ms) + " ms)")
             : "pamięci (" + std::to_string(limits.SchemaBytes >> 20) + " MB)";
+    const std::string cause =
+        largeOccurs ? " (Xerces-C rozwija duże wartości minOccurs/maxOccurs tego schematu w osobne stany automatu)" : "";
     return "Schemat XSD jest zbyt złożony dla tej metody (Xerces-C): jego kompilacja przekroczyła limit " + limit +
-           ". Sprawdź plik metodą \"IXMLDOM\", która obsługuje ten schemat.";
+           cause + ". Sprawdź plik metodą \"IXMLDOM\", która obsługuje ten schemat.";
 }
 
 Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const TValidationLimits& limits,
@@ -226,6 +229,7 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
     xercesc::SecurityManager security;
     security.setEntityExpansionLimit(kEntityExpansionLimit);
     bool inSchema = true;
+    LargeOccurs occurs(fetcher, memory);
 
     try {
         xercesc::XMLGrammarPoolImpl pool(&memory);
@@ -233,13 +237,13 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
         LiftBudgetOnExit lift(memory);
         Configure(*parser, documentType, control.CollectsErrors());
         parser->FollowElements();
-        parser->setXMLEntityResolver(&fetcher);
+        parser->setXMLEntityResolver(&occurs.Schemas());
         parser->setSecurityManager(&security);
 
         memory.StartPhase(std::chrono::milliseconds(limits.SchemaMilliseconds), limits.SchemaBytes);
         parser->inSchema = true;
-        std::unique_ptr<xercesc::InputSource> schema(fetcher.Open(webSchema ? schemaPath : localSchema));
-        xercesc::Grammar* grammar = parser->loadGrammar(*schema, xercesc::Grammar::SchemaGrammarType, true);
+        std::unique_ptr<xercesc::InputSource> schema;
+        xercesc::Grammar* grammar = occurs.Load(*parser, pool, webSchema ? schemaPath : localSchema, schema);
         if (grammar == nullptr)
             Fail(MWXV_SCHEMA_ERROR, "Nie udało się wczytać schematu XSD " + Quoted(schemaPath) + ".",
                  SourceUriOf(schemaPath));
@@ -262,7 +266,7 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
     } catch (const xercesc::OutOfMemoryException&) {
         if (memory.Spent() == BudgetSpent::Cancelled || control.CancelRequested()) throw Cancelled{};
         if (inSchema && memory.Spent() != BudgetSpent::None)
-            Fail(MWXV_SCHEMA_TOO_LARGE, SchemaTooLarge(limits, memory.Spent()), SourceUriOf(schemaPath));
+            Fail(MWXV_SCHEMA_TOO_LARGE, SchemaTooLarge(limits, memory.Spent(), occurs.CompiledAsWritten()), SourceUriOf(schemaPath));
         Fail(MWXV_INTERNAL_ERROR,
              "Zabrakło pamięci podczas sprawdzania pliku XML (limit " + std::to_string(limits.DocumentBytes >> 20) +
                  " MB).",
