@@ -266,7 +266,8 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
     } catch (const xercesc::OutOfMemoryException&) {
         if (memory.Spent() == BudgetSpent::Cancelled || control.CancelRequested()) throw Cancelled{};
         if (inSchema && memory.Spent() != BudgetSpent::None)
-            Fail(MWXV_SCHEMA_TOO_LARGE, SchemaTooLarge(limits, memory.Spent(), occurs.CompiledAsWritten()), SourceUriOf(schemaPath));
+            Fail(MWXV_SCHEMA_TOO_LARGE, SchemaTooLarge(limits, memory.Spent(), occurs.CompiledAsWritten()),
+                 SourceUriOf(schemaPath));
         Fail(MWXV_INTERNAL_ERROR,
              "Zabrakło pamięci podczas sprawdzania pliku XML (limit " + std::to_string(limits.DocumentBytes >> 20) +
                  " MB).",

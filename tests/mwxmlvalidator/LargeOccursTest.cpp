@@ -64,15 +64,21 @@ std::string Read(const std::string& path) {
     return text.str();
 }
 
-// A fixture with one edit, written to the temporary folder.
+// A document written to the temporary folder; its path.
+std::string Written(const std::string& text) {
+    const fs::path path =
+        fs::temp_directory_path() / ("zv-large-occurs-" + std::to_string(std::hash<std::string>{}(text)) + ".xml");
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+// A fixture with one edit.
 std::string Variant(const std::string& fixture, const std::string& from, const std::string& to) {
     std::string text = Read(kData + fixture);
     const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
-    const fs::path path = fs::temp_directory_path() / ("zv-large-occurs-" + std::to_string(std::hash<std::string>{}(text)) + ".xml");
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
+    return Written(text);
 }
 
 const std::string kSchema = kData + "large-occurs.xsd";
@@ -108,20 +114,14 @@ TEST(LargeOccurs, CountsEachBoundUnderItsOwnParent) {
          "~/Faktura/Fa: element 'Uwagi' nie może wystąpić w tym miejscu"},
         // The element as the document writes it.
         {"prefixed",
-         std::regex_replace(std::regex_replace(Read(kData + "large-occurs-over-limit.xml"), std::regex("<(/?)([A-Z])"),
-                                               "<$1w:$2"),
-                            std::regex("xmlns="), "xmlns:w="),
+         Written(std::regex_replace(std::regex_replace(Read(kData + "large-occurs-over-limit.xml"),
+                                                       std::regex("<(/?)([A-Z])"), "<$1w:$2"),
+                                    std::regex("xmlns="), "xmlns:w=")),
          MWXV_INVALID, 507, 10, "/w:Faktura/w:Fa: element 'w:Wiersz' wystąpił 502 razy, a dozwolone jest najwyżej 501"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string xml = c.xml;
-        if (xml.compare(0, 1, "<") == 0) {  // a text, not a path
-            const fs::path path = fs::temp_directory_path() / "zv-large-occurs-prefixed.xml";
-            std::ofstream(path, std::ios::binary) << xml;
-            xml = path.string();
-        }
-        const Verdict v = Check(xml, kSchema);
+        const Verdict v = Check(c.xml, kSchema);
         EXPECT_EQ(v.status, c.status) << v.message;
         if (c.line != 0) {
             EXPECT_EQ(v.line, c.line);
