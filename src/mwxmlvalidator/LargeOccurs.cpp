@@ -63,8 +63,10 @@ xercesc::InputSource* LargeOccurs::Sources::Serve(const std::string& key, xerces
     return MemorySource(relaxed.bytes, known->second.systemId);
 }
 
+// Keys: "open" and the location for the schema itself, "resolve", the
+// address and the base address for what it names.
 xercesc::InputSource* LargeOccurs::Sources::Open(const std::string& location) {
-    const std::string key = "\n" + location;
+    const std::string key = "open\n" + location;
     return Serve(key, documents_.count(key) ? nullptr : fetcher_.Open(location));
 }
 
@@ -74,7 +76,9 @@ xercesc::InputSource* LargeOccurs::Sources::resolveEntity(xercesc::XMLResourceId
     if (kind != Kind::SchemaGrammar && kind != Kind::SchemaImport && kind != Kind::SchemaInclude &&
         kind != Kind::SchemaRedefine)
         return fetcher_.resolveEntity(resource);
-    const std::string key = ToUtf8(resource->getSystemId()) + "\n" + ToUtf8(resource->getBaseURI());
+    // An import without a location: the fetcher declines it, and Xerces goes on without.
+    if (resource->getSystemId() == nullptr || *resource->getSystemId() == 0) return fetcher_.resolveEntity(resource);
+    const std::string key = "resolve\n" + ToUtf8(resource->getSystemId()) + "\n" + ToUtf8(resource->getBaseURI());
     return Serve(key, documents_.count(key) ? nullptr : fetcher_.resolveEntity(resource));
 }
 

@@ -149,6 +149,15 @@ TEST(LargeOccurs, ExcessGoesThroughTheErrorListInDocumentOrder) {
     EXPECT_EQ(v.line, 506);
 }
 
+// The schema documents are kept for the second compilation by what was asked
+// for: an import without a location is not the schema itself, which has the
+// same base address.
+TEST(LargeOccurs, ImportWithoutLocationIsNotTakenForTheSchema) {
+    const std::string xml = Written("<Faktura xmlns=\"http://zvsondrex.test/wiersze\"/>");
+    const Verdict v = Check(xml, kData + "import-without-location.xsd");
+    EXPECT_EQ(v.status, MWXV_VALID) << v.message;
+}
+
 // Large bounds that one element's children cannot tell (here a bounded
 // element inside a bounded group) are compiled as written, under the budget,
 // and the message says why it ran out.
