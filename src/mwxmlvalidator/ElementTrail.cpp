@@ -11,6 +11,7 @@
 #include <xercesc/validators/schema/ComplexTypeInfo.hpp>
 #include <xercesc/validators/schema/SchemaElementDecl.hpp>
 #include <xercesc/validators/schema/SchemaSymbols.hpp>
+#include <xercesc/validators/schema/SchemaValidator.hpp>
 
 #include <map>
 #include <utility>
@@ -21,6 +22,7 @@
 #include <xercesc/validators/schema/SchemaElementDecl.hpp>
 #include <xercesc/validators/schema/SchemaSymbols.hpp>
 
+#include "OccursCounter.h"
 #include "Outcome.h"
 #include "ReportingParser.h"
 #include "Text.h"
@@ -232,8 +234,25 @@ void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigne
             xercesc::XMLString::equals(scanner.getURIText(attribute->getURIId()), xercesc::SchemaSymbols::fgURI_XSI))
             level.xsiType = true;
     }
+    if (counter_ != nullptr) CountOccurs(elemDecl, prefixName, isEmpty);
 
     if (isEmpty) endElement(elemDecl, 0, false, prefixName);
+}
+
+// Hands the element to the counter, with the type Xerces checks its content
+// against (its xsi:type's, when it has one), if Xerces checks it at all.
+void ElementTrail::CountOccurs(const xercesc::XMLElementDecl& elemDecl, const XMLCh* prefixName, bool isEmpty) {
+    const xercesc::XMLScanner& scanner = Scanner();
+    const auto* row = static_cast<const xercesc::ElemStack::StackElem*>(TopRow(scanner));
+    const xercesc::ComplexTypeInfo* type = nullptr;
+    const xercesc::XMLValidator* validator = scanner.getValidator();
+    if (!isEmpty && row != nullptr && row->fValidationFlag && validator != nullptr && validator->handlesSchema())
+        type = static_cast<const xercesc::SchemaValidator*>(validator)->getCurrentTypeInfo();
+    std::u16string written = prefixName != nullptr ? prefixName : u"";
+    if (!written.empty()) written += u':';
+    written += elemDecl.getBaseName();
+    const void* parentRow = depth_ >= 2 ? levels_[depth_ - 2].slot : nullptr;
+    counter_->Start(depth_ - 1, elemDecl, written, const_cast<void*>(parentRow), isEmpty, type);
 }
 
 void ElementTrail::endElement(const xercesc::XMLElementDecl& elemDecl, unsigned int, bool, const XMLCh*) {

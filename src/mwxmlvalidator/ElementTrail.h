@@ -15,6 +15,7 @@
 
 namespace mwxv {
 
+class OccursCounter;
 class ReportingParser;
 
 class ElementTrail final : public xercesc::XMLDocumentHandler {
@@ -38,6 +39,8 @@ public:
     // start tag is being read, or else the innermost open one (whose content
     // or end tag is being checked).
     Place ForError() const;
+    // Has `counter` count the elements of every element read from now on.
+    void CountOccurs(OccursCounter* counter) { counter_ = counter; }
     // Elements open now; 0 before the document element and after it.
     std::size_t Depth() const noexcept { return depth_; }
 
@@ -89,6 +92,7 @@ private:
         std::size_t child = 0;
     };
 
+    void CountOccurs(const xercesc::XMLElementDecl& elemDecl, const XMLCh* prefixName, bool isEmpty);
     std::u16string NameOf(std::size_t depth) const;
     void Trim(Level& parent);
     const std::vector<const xercesc::QName*>* RepeatableIn(const xercesc::XMLElementDecl& decl);
@@ -98,6 +102,7 @@ private:
     const xercesc::XMLScanner& Scanner() const;
 
     ReportingParser& parser_;
+    OccursCounter* counter_ = nullptr;
     std::vector<Level> levels_;
     std::size_t depth_ = 0;
     std::size_t rootPrefix_ = 0;

@@ -170,6 +170,12 @@ void ReportingParser::error(unsigned int errCode, const XMLCh* msgDomain, xerces
     AddWhatTheSchemaAllows(engine, place.decl);
     outcome.status = fatal ? MWXV_NOT_WELL_FORMED : MWXV_INVALID;
     outcome.message = zv::messages::ReasonFor(engine);
+    if (occurs_ != nullptr && engine.engine == zv::messages::EngineError::Engine::XercesValidity &&
+        errCode == xercesc::XMLValid::ElementNotValidForContent && occurs_->IsMarker(engine.str1) &&
+        trail_.Depth() > 0) {
+        const std::string reason = occurs_->Reason(trail_.Depth() - 1);
+        if (!reason.empty()) outcome.message = place.path.empty() ? reason : place.path + ": " + reason;
+    }
     const std::string system = ToUtf8(systemId);
     outcome.source = system.empty() ? documentUri : SourceUriOf(system);
 

@@ -10,6 +10,7 @@
 
 #include "CallControl.h"
 #include "ElementTrail.h"
+#include "OccursCounter.h"
 #include "Outcome.h"
 #include "messages/EngineError.h"
 
@@ -42,6 +43,13 @@ public:
     // as much again. Called once the scanner is chosen.
     void FollowElements();
 
+    // Counts the particles whose large bounds Xerces was given as unbounded,
+    // and reports a count above its bound as the content error it stands for.
+    void CountOccurs(OccursCounter* counter) {
+        occurs_ = counter;
+        trail_.CountOccurs(counter);
+    }
+
     // True before the document element starts (the prolog, the DTD).
     bool InProlog() const noexcept { return trail_.Depth() == 0; }
 
@@ -68,6 +76,7 @@ private:
 
     const CallControl& control_;
     ElementTrail trail_;
+    OccursCounter* occurs_ = nullptr;
     std::optional<Outcome> first_;
     xercesc::XMLMsgLoader* validityTexts_ = nullptr;
     xercesc::XMLMsgLoader* parserTexts_ = nullptr;

@@ -28,6 +28,7 @@
 #include "BudgetMemoryManager.h"
 #include "CallControl.h"
 #include "CallTurn.h"
+#include "LargeOccurs.h"
 #include "LocalFile.h"
 #include "Outcome.h"
 #include "ReportingParser.h"
@@ -196,22 +197,24 @@ void Configure(ReportingParser& parser, bool documentType, bool everyError) {
     }
 }
 
-std::string SchemaTooLarge(const TValidationLimits& limits, BudgetSpent spent) {
+std::string SchemaTooLarge(const TValidationLimits& limits, BudgetSpent spent, bool largeOccurs) {
     const std::uint32_t ms = limits.SchemaMilliseconds;
     const std::string limit =
         spent == BudgetSpent::Time
             ? "czasu (" + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s)" : std::to_string(ms) + " ms)")
             : "pamięci (" + std::to_string(limits.SchemaBytes >> 20) + " MB)";
+    const std::string cause =
+        largeOccurs ? " (Xerces-C rozwija duże wartości minOccurs/maxOccurs tego schematu w osobne stany automatu)" : "";
     return "Schemat XSD jest zbyt złożony dla tej metody (Xerces-C): jego kompilacja przekroczyła limit " + limit +
-           ". Sprawdź plik metodą \"IXMLDOM\", która obsługuje ten schemat.";
+           cause + ". Sprawdź plik metodą \"IXMLDOM\", która obsługuje ten schemat.";
 }
 
 // How a check that ran out of its budget, or was stopped, ends.
-[[noreturn]] void BudgetEnded(BudgetSpent spent, bool inSchema, const TValidationLimits& limits,
+[[noreturn]] void BudgetEnded(BudgetSpent spent, bool inSchema, bool largeOccurs, const TValidationLimits& limits,
                               const std::string& xmlPath, const std::string& schemaPath, const CallControl& control) {
     if (spent == BudgetSpent::Cancelled || control.CancelRequested()) throw Cancelled{};
     if (inSchema && spent != BudgetSpent::None)
-        Fail(MWXV_SCHEMA_TOO_LARGE, SchemaTooLarge(limits, spent), SourceUriOf(schemaPath));
+        Fail(MWXV_SCHEMA_TOO_LARGE, SchemaTooLarge(limits, spent, largeOccurs), SourceUriOf(schemaPath));
     Fail(MWXV_INTERNAL_ERROR,
          "Zabrakło pamięci podczas sprawdzania pliku XML (limit " + std::to_string(limits.DocumentBytes >> 20) +
              " MB).",
@@ -247,6 +250,7 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
     xercesc::SecurityManager security;
     security.setEntityExpansionLimit(kEntityExpansionLimit);
     bool inSchema = true;
+    LargeOccurs occurs(fetcher, memory);
 
     try {
         xercesc::XMLGrammarPoolImpl pool(&memory);
@@ -254,13 +258,13 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
         LiftBudgetOnExit lift(memory);
         Configure(*parser, documentType, control.CollectsErrors());
         parser->FollowElements();
-        parser->setXMLEntityResolver(&fetcher);
+        parser->setXMLEntityResolver(&occurs.Schemas());
         if (documentType) parser->setSecurityManager(&security);
 
         memory.StartPhase(std::chrono::milliseconds(limits.SchemaMilliseconds), limits.SchemaBytes);
         parser->inSchema = true;
-        std::unique_ptr<xercesc::InputSource> schema(fetcher.Open(webSchema ? schemaPath : localSchema));
-        xercesc::Grammar* grammar = parser->loadGrammar(*schema, xercesc::Grammar::SchemaGrammarType, true);
+        std::unique_ptr<xercesc::InputSource> schema;
+        xercesc::Grammar* grammar = occurs.Load(*parser, pool, webSchema ? schemaPath : localSchema, schema);
         if (grammar == nullptr)
             Fail(MWXV_SCHEMA_ERROR, "Nie udało się wczytać schematu XSD " + Quoted(schemaPath) + ".",
                  SourceUriOf(schemaPath));
@@ -282,9 +286,9 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
         parser->parse(document);
         if (parser->FirstError()) return *parser->FirstError();
     } catch (const xercesc::OutOfMemoryException&) {
-        BudgetEnded(memory.Spent(), inSchema, limits, xmlPath, schemaPath, control);
+        BudgetEnded(memory.Spent(), inSchema, occurs.CompiledAsWritten(), limits, xmlPath, schemaPath, control);
     } catch (const BudgetStop& stop) {
-        BudgetEnded(stop.spent, inSchema, limits, xmlPath, schemaPath, control);
+        BudgetEnded(stop.spent, inSchema, occurs.CompiledAsWritten(), limits, xmlPath, schemaPath, control);
     } catch (const xercesc::XMLException& e) {
         Fail(inSchema ? MWXV_SCHEMA_ERROR : MWXV_NOT_WELL_FORMED, ToUtf8(e.getMessage()),
              SourceUriOf(inSchema ? schemaPath : xmlPath));

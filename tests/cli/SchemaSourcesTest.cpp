@@ -51,18 +51,16 @@ TEST(CliSchemaSources, TheShippedSchemasValidateTheOfficialSamplesWithoutTheNetw
     struct Sample {
         const char* file;
         bool declaration;  // KSeF invoices ("Faktura") need --any-root
-        bool library;      // Xerces-C takes minutes over the KSeF schemas
     };
     const Sample samples[] = {
-        {"jpk_fa1__redgda_przyklad1_bom_crlf.xml", true, true},
-        {"jpk_vat3__tomczynski_plik.xml", true, true},
-        {"jpk_wb1__janek0337.xml", true, true},
-        {"ksef_fa2__alapierre_FA2.xml", false, false},
-        {"ksef_fa3__mf_przyklad1.xml", false, false},
+        {"jpk_fa1__redgda_przyklad1_bom_crlf.xml", true},
+        {"jpk_vat3__tomczynski_plik.xml", true},
+        {"jpk_wb1__janek0337.xml", true},
+        {"ksef_fa2__alapierre_FA2.xml", false},
+        {"ksef_fa3__mf_przyklad1.xml", false},
     };
     for (const Sample& sample : samples) {
         for (const std::string method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
-            if (method == "Validate.dll" && !sample.library) continue;
             SCOPED_TRACE(std::string(sample.file) + " " + method);
             const auto outcome = Validate(method, sample.declaration ? std::vector<std::string>{} : std::vector<std::string>{"--any-root"},
                                           Data + "/realdata-samples/" + sample.file);

@@ -243,8 +243,10 @@ TEST(Library, UnreachableSchemaGivesSchemaErrorNamingTheAddress) {
     }
 }
 
-// A group with maxOccurs="10000" around a choice makes Xerces-C unroll tens
-// of thousands of positions; without a budget the call takes minutes.
+// A group with maxOccurs="10000" around a choice and an element bounded at
+// 1000 makes Xerces-C unroll millions of positions (the library counts large
+// bounds itself only where one element's children tell them); without a
+// budget the call takes minutes.
 TEST(Library, SchemaBeyondItsBudgetStopsWithAMessageNamingTheOtherMethod) {
     struct {
         const char* name;

@@ -1,0 +1,249 @@
+#include "OccursRelaxer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace mwxv {
+
+namespace {
+
+constexpr const char* kSchemaNamespace = "http://www.w3.org/2001/XMLSchema";
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsNameEnd(char c) { return IsSpace(c) || c == '/' || c == '>' || c == '='; }
+
+// A decimal without sign: its value, or -1 (not a number, or beyond a long long).
+long long Decimal(const std::string& text) {
+    std::size_t from = 0, to = text.size();
+    while (from < to && IsSpace(text[from])) ++from;
+    while (to > from && IsSpace(text[to - 1])) --to;
+    if (from == to) return -1;
+    long long value = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        if (value > (LLONG_MAX - 9) / 10) return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+bool AsciiCompatible(const std::string& bytes) {
+    if (bytes.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+        if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0xFF && b1 == 0xFE) || b0 == 0 || b1 == 0) return false;
+    }
+    if (bytes.compare(0, 5, "<?xml") == 0) {
+        const std::size_t end = bytes.find("?>");
+        std::string declaration = bytes.substr(0, end == std::string::npos ? 200 : end);
+        std::transform(declaration.begin(), declaration.end(), declaration.begin(),
+                       [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
+        const std::size_t at = declaration.find("ENCODING");
+        if (at != std::string::npos) {
+            const std::string name = declaration.substr(at);
+            if (name.find("16") != std::string::npos || name.find("32") != std::string::npos ||
+                name.find("UCS") != std::string::npos || name.find("EBCDIC") != std::string::npos ||
+                name.find("IBM") != std::string::npos || name.find("CP0") != std::string::npos)
+                return false;
+        }
+    }
+    return true;
+}
+
+struct Attribute {
+    std::string name;
+    std::size_t valueFrom = 0, valueTo = 0;  // in the document
+};
+
+struct Open {
+    bool schema = false;  // in the XML Schema namespace
+    std::string local;
+    std::size_t bindings = 0;  // namespace bindings it added
+};
+
+class Scanner {
+public:
+    explicit Scanner(const std::string& text) : text_(text) {}
+
+    // The value spans to replace; false when the markup cannot be followed.
+    bool Run(std::vector<std::pair<std::size_t, std::size_t>>& edits) {
+        std::size_t at = 0;
+        while ((at = text_.find('<', at)) != std::string::npos) {
+            if (text_.compare(at, 4, "<!--") == 0) {
+                if (!SkipPast(at, "-->")) return false;
+            } else if (text_.compare(at, 9, "<![CDATA[") == 0) {
+                if (!SkipPast(at, "]]>")) return false;
+            } else if (text_.compare(at, 2, "<?") == 0) {
+                if (!SkipPast(at, "?>")) return false;
+            } else if (text_.compare(at, 2, "<!") == 0) {
+                if (!SkipDeclaration(at)) return false;
+            } else if (text_.compare(at, 2, "</") == 0) {
+                if (open_.empty()) return false;
+                Close();
+                at = text_.find('>', at);
+                if (at == std::string::npos) return false;
+            } else if (!StartTag(at, edits)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool SkipPast(std::size_t& at, const char* end) {
+        at = text_.find(end, at);
+        if (at == std::string::npos) return false;
+        at += std::strlen(end);
+        return true;
+    }
+
+    // <!DOCTYPE ...> with its internal subset.
+    bool SkipDeclaration(std::size_t& at) {
+        int depth = 0;
+        char quote = 0;
+        for (++at; at < text_.size(); ++at) {
+            const char c = text_[at];
+            if (quote != 0) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '[') {
+                ++depth;
+            } else if (c == ']') {
+                --depth;
+            } else if (c == '>' && depth <= 0) {
+                ++at;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string Resolve(const std::string& prefix) const {
+        for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding)
+            if (binding->first == prefix) return binding->second;
+        return {};
+    }
+
+    void Close() {
+        bindings_.resize(bindings_.size() - open_.back().bindings);
+        if (open_.back().schema && open_.back().local == "annotation") --inAnnotation_;
+        open_.pop_back();
+    }
+
+    bool StartTag(std::size_t& at, std::vector<std::pair<std::size_t, std::size_t>>& edits) {
+        std::size_t i = at + 1;
+        const std::size_t nameFrom = i;
+        while (i < text_.size() && !IsNameEnd(text_[i])) ++i;
+        if (i == nameFrom) return false;
+        const std::string name = text_.substr(nameFrom, i - nameFrom);
+        std::vector<Attribute> attributes;
+        bool empty = false;
+        for (;;) {
+            while (i < text_.size() && IsSpace(text_[i])) ++i;
+            if (i >= text_.size()) return false;
+            if (text_[i] == '>') break;
+            if (text_.compare(i, 2, "/>") == 0) {
+                empty = true;
+                ++i;
+                break;
+            }
+            Attribute attribute;
+            const std::size_t from = i;
+            while (i < text_.size() && !IsNameEnd(text_[i])) ++i;
+            attribute.name = text_.substr(from, i - from);
+            while (i < text_.size() && IsSpace(text_[i])) ++i;
+            if (attribute.name.empty() || i >= text_.size() || text_[i] != '=') return false;
+            ++i;
+            while (i < text_.size() && IsSpace(text_[i])) ++i;
+            if (i >= text_.size() || (text_[i] != '"' && text_[i] != '\'')) return false;
+            const std::size_t close = text_.find(text_[i], i + 1);
+            if (close == std::string::npos) return false;
+            attribute.valueFrom = i + 1;
+            attribute.valueTo = close;
+            attributes.push_back(attribute);
+            i = close + 1;
+        }
+        at = i + 1;
+
+        Open element;
+        for (const Attribute& attribute : attributes) {
+            const std::string value = text_.substr(attribute.valueFrom, attribute.valueTo - attribute.valueFrom);
+            if (attribute.name == "xmlns") {
+                bindings_.emplace_back("", value);
+                ++element.bindings;
+            } else if (attribute.name.compare(0, 6, "xmlns:") == 0) {
+                bindings_.emplace_back(attribute.name.substr(6), value);
+                ++element.bindings;
+            }
+        }
+        const std::size_t colon = name.find(':');
+        const std::string prefix = colon == std::string::npos ? "" : name.substr(0, colon);
+        element.local = colon == std::string::npos ? name : name.substr(colon + 1);
+        element.schema = Resolve(prefix) == kSchemaNamespace;
+        if (element.schema && inAnnotation_ == 0 && IsParticle(element.local) && InContentModel())
+            Relax(attributes, edits);
+        open_.push_back(element);
+        if (element.schema && element.local == "annotation") ++inAnnotation_;
+        if (empty) Close();
+        return true;
+    }
+
+    static bool IsParticle(const std::string& local) {
+        return local == "element" || local == "sequence" || local == "choice" || local == "group";
+    }
+
+    bool InContentModel() const {
+        if (open_.empty() || !open_.back().schema) return false;
+        const std::string& parent = open_.back().local;
+        return parent == "sequence" || parent == "choice" || parent == "complexType" || parent == "extension" ||
+               parent == "restriction";
+    }
+
+    void Relax(const std::vector<Attribute>& attributes, std::vector<std::pair<std::size_t, std::size_t>>& edits) {
+        const Attribute* max = nullptr;
+        long long minimum = 1;
+        for (const Attribute& attribute : attributes) {
+            const std::string value = text_.substr(attribute.valueFrom, attribute.valueTo - attribute.valueFrom);
+            if (attribute.name == "maxOccurs") max = &attribute;
+            if (attribute.name == "minOccurs") minimum = Decimal(value);
+        }
+        if (max == nullptr) return;
+        const long long maximum = Decimal(text_.substr(max->valueFrom, max->valueTo - max->valueFrom));
+        // Xerces reads a bound beyond an int as 500 (or minOccurs): that one stays.
+        if (maximum <= kLargeOccurs || maximum > INT_MAX) return;
+        if (minimum < 0 || minimum > kLargeOccurs || minimum > maximum) return;
+        edits.emplace_back(max->valueFrom, max->valueTo);
+    }
+
+    const std::string& text_;
+    std::vector<Open> open_;
+    std::vector<std::pair<std::string, std::string>> bindings_;
+    int inAnnotation_ = 0;
+};
+
+}  // namespace
+
+RelaxedText RelaxLargeOccurs(const std::string& bytes) {
+    RelaxedText relaxed;
+    std::vector<std::pair<std::size_t, std::size_t>> edits;
+    if (!AsciiCompatible(bytes) || !Scanner(bytes).Run(edits) || edits.empty()) {
+        relaxed.bytes = bytes;
+        return relaxed;
+    }
+    relaxed.bytes.reserve(bytes.size() + edits.size() * 9);
+    std::size_t done = 0;
+    for (const auto& edit : edits) {
+        relaxed.bytes.append(bytes, done, edit.first - done);
+        relaxed.bytes += "unbounded";
+        done = edit.second;
+    }
+    relaxed.bytes.append(bytes, done, std::string::npos);
+    relaxed.particles = edits.size();
+    return relaxed;
+}
+
+}  // namespace mwxv

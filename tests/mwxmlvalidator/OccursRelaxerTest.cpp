@@ -1,0 +1,64 @@
+// Which bounds of a schema document are written "unbounded" before Xerces
+// reads it, and that nothing else changes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mwxmlvalidator/OccursRelaxer.h"
+
+namespace {
+
+const std::string kXs = "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"";
+
+std::string Schema(const std::string& body, const std::string& namespaces = kXs) {
+    return "<?xml version=\"1.0\"?>\n<xs:schema " + namespaces + "><xs:complexType name=\"T\">" + body +
+           "</xs:complexType></xs:schema>";
+}
+
+TEST(OccursRelaxer, RelaxesOnlyLargeBoundsOfContentModelParticles) {
+    struct {
+        const char* name;
+        std::string in;
+        std::string out;  // "": unchanged
+    } const cases[] = {
+        {"element", Schema("<xs:sequence><xs:element name=\"a\" maxOccurs=\"10000\"/></xs:sequence>"),
+         Schema("<xs:sequence><xs:element name=\"a\" maxOccurs=\"unbounded\"/></xs:sequence>")},
+        {"group reference and nested groups, blanks and single quotes",
+         Schema("<xs:choice maxOccurs='501'><xs:group ref=\"g\" maxOccurs=\" 600 \"/>"
+                "<xs:sequence maxOccurs=\"50000\"/></xs:choice>"),
+         Schema("<xs:choice maxOccurs='unbounded'><xs:group ref=\"g\" maxOccurs=\"unbounded\"/>"
+                "<xs:sequence maxOccurs=\"unbounded\"/></xs:choice>")},
+        {"default namespace",
+         Schema("<sequence xmlns=\"http://www.w3.org/2001/XMLSchema\"><element name=\"a\" maxOccurs=\"1000\"/></sequence>"),
+         Schema("<sequence xmlns=\"http://www.w3.org/2001/XMLSchema\"><element name=\"a\" maxOccurs=\"unbounded\"/></sequence>")},
+        {"bound of 500 stays", Schema("<xs:sequence><xs:element name=\"a\" maxOccurs=\"500\"/></xs:sequence>"), ""},
+        {"large minOccurs stays",
+         Schema("<xs:sequence><xs:element name=\"a\" minOccurs=\"600\" maxOccurs=\"1000\"/></xs:sequence>"), ""},
+        {"minOccurs above maxOccurs stays, for Xerces to report",
+         Schema("<xs:sequence><xs:element name=\"a\" minOccurs=\"7\" maxOccurs=\"1000\"/></xs:sequence>"
+                "<xs:sequence><xs:element name=\"b\" minOccurs=\"20\" maxOccurs=\"10\"/></xs:sequence>"),
+         Schema("<xs:sequence><xs:element name=\"a\" minOccurs=\"7\" maxOccurs=\"unbounded\"/></xs:sequence>"
+                "<xs:sequence><xs:element name=\"b\" minOccurs=\"20\" maxOccurs=\"10\"/></xs:sequence>")},
+        {"beyond an int (Xerces reads it as 500)",
+         Schema("<xs:sequence><xs:element name=\"a\" maxOccurs=\"9999999999\"/></xs:sequence>"), ""},
+        {"not a plain number", Schema("<xs:sequence><xs:element name=\"a\" maxOccurs=\"1&#48;000\"/></xs:sequence>"), ""},
+        {"another namespace",
+         Schema("<xs:sequence><x:element xmlns:x=\"urn:x\" maxOccurs=\"1000\"/></xs:sequence>"), ""},
+        {"inside an annotation, a comment or CDATA",
+         Schema("<xs:annotation><xs:appinfo><xs:sequence><xs:element name=\"a\" maxOccurs=\"1000\"/></xs:sequence>"
+                "</xs:appinfo></xs:annotation><!-- <xs:element maxOccurs=\"1000\"/> -->"),
+         ""},
+        {"a top-level element (its maxOccurs is an error Xerces reports)",
+         "<xs:schema " + kXs + "><xs:element name=\"a\" maxOccurs=\"1000\"/></xs:schema>", ""},
+        {"UTF-16", std::string("\xFF\xFE<\0x\0", 6), ""},
+        {"markup it cannot follow", Schema("<xs:sequence><xs:element name=\"a\" maxOccurs=\"1000\"") , ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const mwxv::RelaxedText relaxed = mwxv::RelaxLargeOccurs(c.in);
+        EXPECT_EQ(relaxed.bytes, c.out.empty() ? c.in : c.out);
+        EXPECT_EQ(relaxed.particles == 0, c.out.empty());
+    }
+}
+
+}  // namespace
