@@ -57,8 +57,12 @@ xercesc::InputSource* LargeOccurs::Sources::Serve(const std::string& key, xerces
     } else {
         delete fetched;
     }
-    if (!relax) return MemorySource(known->second.bytes, known->second.systemId);
     const RelaxedText relaxed = RelaxLargeOccurs(known->second.bytes);
+    // An automaton this large would take gigabytes before Xerces reaches a
+    // point where it can be stopped: refused as over the memory budget.
+    if (buildsContentModels && (relax ? relaxed.leavesRelaxed : relaxed.leavesAsWritten) > kLargestAutomaton)
+        throw BudgetStop{BudgetSpent::Memory};
+    if (!relax) return MemorySource(known->second.bytes, known->second.systemId);
     relaxedParticles += relaxed.particles;
     return MemorySource(relaxed.bytes, known->second.systemId);
 }
@@ -86,6 +90,7 @@ LargeOccurs::LargeOccurs(SchemaFetcher& fetcher, BudgetMemoryManager& memory) : 
 
 std::optional<CountedParticles> LargeOccurs::Survey(const std::string& location, xercesc::XMLGrammarPool& relaxed) {
     sources_.relax = false;
+    sources_.buildsContentModels = false;
     xercesc::XMLGrammarPoolImpl pool(&memory_);
     xercesc::SAXParser survey(nullptr, &memory_, &pool);
     CountErrors errors;
@@ -121,6 +126,7 @@ xercesc::Grammar* LargeOccurs::Load(ReportingParser& parser, xercesc::XMLGrammar
     if (grammar == nullptr || sources_.relaxedParticles == 0) return grammar;
 
     particles_ = Survey(location, pool);
+    sources_.buildsContentModels = true;
     if (particles_) {
         if (!particles_->Empty()) {
             counter_ = std::make_unique<OccursCounter>(*particles_, &memory_);
@@ -133,6 +139,7 @@ xercesc::Grammar* LargeOccurs::Load(ReportingParser& parser, xercesc::XMLGrammar
     asWritten_ = true;
     parser.resetCachedGrammarPool();
     sources_.relax = false;
+    sources_.buildsContentModels = true;
     schema.reset(sources_.Open(location));
     return parser.loadGrammar(*schema, xercesc::Grammar::SchemaGrammarType, true);
 }

@@ -54,6 +54,9 @@ private:
         xercesc::InputSource* Open(const std::string& location);
 
         bool relax = true;
+        // Whether the documents served are compiled with their content
+        // models (full checking), which a huge automaton makes explode.
+        bool buildsContentModels = true;
         std::size_t relaxedParticles = 0;
 
     private:

@@ -62,6 +62,16 @@ struct Open {
     bool schema = false;  // in the XML Schema namespace
     std::string local;
     std::size_t bindings = 0;  // namespace bindings it added
+    // Products of the maxOccurs of this particle and the groups around it
+    // in its content model, as written and relaxed.
+    long long asWritten = 1, relaxed = 1;
+};
+
+// Products and sums saturate: past the limit the exact figure does not matter.
+long long Saturated(long long value) { return std::min(value, kLargestAutomaton * 1000); }
+
+struct ModelLeaves {
+    long long asWritten = 0, relaxed = 0;
 };
 
 class Scanner {
@@ -69,6 +79,8 @@ public:
     explicit Scanner(const std::string& text) : text_(text) {}
 
     // The value spans to replace; false when the markup cannot be followed.
+    long long leavesAsWritten = 0, leavesRelaxed = 0;
+
     bool Run(std::vector<std::pair<std::size_t, std::size_t>>& edits) {
         std::size_t at = 0;
         while ((at = text_.find('<', at)) != std::string::npos) {
@@ -129,6 +141,11 @@ private:
     }
 
     void Close() {
+        if (open_.back().schema && open_.back().local == "complexType" && !models_.empty()) {
+            leavesAsWritten = std::max(leavesAsWritten, models_.back().asWritten);
+            leavesRelaxed = std::max(leavesRelaxed, models_.back().relaxed);
+            models_.pop_back();
+        }
         bindings_.resize(bindings_.size() - open_.back().bindings);
         if (open_.back().schema && open_.back().local == "annotation") --inAnnotation_;
         open_.pop_back();
@@ -184,8 +201,20 @@ private:
         const std::string prefix = colon == std::string::npos ? "" : name.substr(0, colon);
         element.local = colon == std::string::npos ? name : name.substr(colon + 1);
         element.schema = Resolve(prefix) == kSchemaNamespace;
-        if (element.schema && inAnnotation_ == 0 && IsParticle(element.local) && InContentModel())
-            Relax(attributes, edits);
+        if (element.schema && inAnnotation_ == 0 && IsParticle(element.local) && InContentModel()) {
+            const Bound bound = Relax(attributes, edits);
+            const bool inGroup = !open_.empty() && open_.back().schema &&
+                                 (open_.back().local == "sequence" || open_.back().local == "choice");
+            const long long outerWritten = inGroup ? open_.back().asWritten : 1;
+            const long long outerRelaxed = inGroup ? open_.back().relaxed : 1;
+            element.asWritten = Saturated(outerWritten * std::max(bound.maximum, 1LL));
+            element.relaxed = Saturated(outerRelaxed * (bound.relaxed ? 1 : std::max(bound.maximum, 1LL)));
+            if ((element.local == "element" || element.local == "group") && !models_.empty()) {
+                models_.back().asWritten = Saturated(models_.back().asWritten + element.asWritten);
+                models_.back().relaxed = Saturated(models_.back().relaxed + element.relaxed);
+            }
+        }
+        if (element.schema && element.local == "complexType") models_.emplace_back();
         open_.push_back(element);
         if (element.schema && element.local == "annotation") ++inAnnotation_;
         if (empty) Close();
@@ -203,7 +232,13 @@ private:
                parent == "restriction";
     }
 
-    void Relax(const std::vector<Attribute>& attributes, std::vector<std::pair<std::size_t, std::size_t>>& edits) {
+    struct Bound {
+        long long maximum = 1;  // 1 for unbounded or not a number: nothing unrolled
+        bool relaxed = false;
+    };
+
+    Bound Relax(const std::vector<Attribute>& attributes, std::vector<std::pair<std::size_t, std::size_t>>& edits) {
+        Bound bound;
         const Attribute* max = nullptr;
         long long minimum = 1;
         for (const Attribute& attribute : attributes) {
@@ -211,17 +246,22 @@ private:
             if (attribute.name == "maxOccurs") max = &attribute;
             if (attribute.name == "minOccurs") minimum = Decimal(value);
         }
-        if (max == nullptr) return;
+        if (max == nullptr) return bound;
         const long long maximum = Decimal(text_.substr(max->valueFrom, max->valueTo - max->valueFrom));
         // Xerces reads a bound beyond an int as 500 (or minOccurs): that one stays.
-        if (maximum <= kLargeOccurs || maximum > INT_MAX) return;
-        if (minimum < 0 || minimum > kLargeOccurs || minimum > maximum) return;
+        if (maximum > INT_MAX) bound.maximum = kLargeOccurs;
+        else if (maximum > 0) bound.maximum = maximum;
+        if (maximum <= kLargeOccurs || maximum > INT_MAX) return bound;
+        if (minimum < 0 || minimum > kLargeOccurs || minimum > maximum) return bound;
         edits.emplace_back(max->valueFrom, max->valueTo);
+        bound.relaxed = true;
+        return bound;
     }
 
     const std::string& text_;
     std::vector<Open> open_;
     std::vector<std::pair<std::string, std::string>> bindings_;
+    std::vector<ModelLeaves> models_;
     int inAnnotation_ = 0;
 };
 
@@ -230,8 +270,15 @@ private:
 RelaxedText RelaxLargeOccurs(const std::string& bytes) {
     RelaxedText relaxed;
     std::vector<std::pair<std::size_t, std::size_t>> edits;
-    if (!AsciiCompatible(bytes) || !Scanner(bytes).Run(edits) || edits.empty()) {
+    Scanner scanner(bytes);
+    const bool followed = AsciiCompatible(bytes) && scanner.Run(edits);
+    if (followed) {
+        relaxed.leavesAsWritten = scanner.leavesAsWritten;
+        relaxed.leavesRelaxed = scanner.leavesRelaxed;
+    }
+    if (!followed || edits.empty()) {
         relaxed.bytes = bytes;
+        relaxed.leavesRelaxed = relaxed.leavesAsWritten;
         return relaxed;
     }
     relaxed.bytes.reserve(bytes.size() + edits.size() * 9);

@@ -15,9 +15,22 @@ namespace mwxv {
 // model add up. Bounds up to it stay as they are.
 constexpr long long kLargeOccurs = 500;
 
+// How many leaves Xerces' automaton for one content model may have before
+// building it costs gigabytes: it keeps a set of leaves for every leaf, so
+// memory grows with the square of this. A schema past it is refused before
+// Xerces sees it, since Xerces cannot be stopped safely while it allocates
+// those sets.
+constexpr long long kLargestAutomaton = 100000;
+
 struct RelaxedText {
     std::string bytes;
     std::size_t particles = 0;  // maxOccurs values replaced
+    // The most leaves one content model of the document unrolls to: each
+    // element particle counts the product of its own and its enclosing
+    // groups' maxOccurs (a group reference counts as one element). As
+    // written, and with the large bounds relaxed.
+    long long leavesAsWritten = 0;
+    long long leavesRelaxed = 0;
 };
 
 // `bytes` with maxOccurs="N" written "unbounded" on every element, sequence,

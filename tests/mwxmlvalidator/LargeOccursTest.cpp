@@ -158,14 +158,23 @@ TEST(LargeOccurs, ImportWithoutLocationIsNotTakenForTheSchema) {
     EXPECT_EQ(v.status, MWXV_VALID) << v.message;
 }
 
-// Large bounds that one element's children cannot tell (here a bounded
-// element inside a bounded group) are compiled as written, under the budget,
-// and the message says why it ran out.
+// Large bounds that one element's children cannot tell (here a bounded group
+// beside a wildcard) are compiled as written, under the budget, and the
+// message says why it ran out.
 TEST(LargeOccurs, BoundsItCannotCountStillMeetTheBudget) {
     const TValidationLimits tight{300, 0, 0};
     const Verdict v = Check(kData + "explosive.xml", kData + "explosive-maxoccurs-group.xsd", false, &tight);
     EXPECT_EQ(v.status, MWXV_SCHEMA_TOO_LARGE);
     EXPECT_NE(v.message.find("minOccurs/maxOccurs"), std::string::npos) << v.message;
+    EXPECT_NE(v.message.find("\"IXMLDOM\""), std::string::npos) << v.message;
+}
+
+// A bound inside a bounded group unrolls to millions of states, which would
+// take gigabytes before Xerces could be stopped: refused before it starts.
+TEST(LargeOccurs, AnAutomatonOfMillionsOfStatesIsRefusedBeforeItIsBuilt) {
+    const Verdict v = Check(kData + "explosive.xml", kData + "explosive-nested-bounds.xsd", false);
+    EXPECT_EQ(v.status, MWXV_SCHEMA_TOO_LARGE);
+    EXPECT_NE(v.message.find("limit pamięci"), std::string::npos) << v.message;
     EXPECT_NE(v.message.find("\"IXMLDOM\""), std::string::npos) << v.message;
 }
 

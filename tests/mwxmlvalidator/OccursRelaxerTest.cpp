@@ -62,3 +62,34 @@ TEST(OccursRelaxer, RelaxesOnlyLargeBoundsOfContentModelParticles) {
 }
 
 }  // namespace
+
+// The leaves one content model unrolls to decide whether Xerces may build its
+// automaton at all: each element counts the product of the bounds around it.
+TEST(OccursRelaxer, CountsTheLeavesAContentModelUnrollsTo) {
+    struct {
+        const char* name;
+        std::string in;
+        long long asWritten, relaxed;
+    } const cases[] = {
+        {"plain elements", Schema("<xs:sequence><xs:element name=\"a\"/><xs:element name=\"b\" maxOccurs=\"3\"/></xs:sequence>"),
+         4, 4},
+        {"a large bound alone", Schema("<xs:sequence><xs:element name=\"a\" maxOccurs=\"10000\"/></xs:sequence>"), 10000, 1},
+        {"a large bound inside a large group",
+         Schema("<xs:sequence maxOccurs=\"10000\"><xs:element name=\"a\"/>"
+                "<xs:element name=\"b\" minOccurs=\"0\" maxOccurs=\"1000\"/></xs:sequence>"),
+         10000 + 10000000LL, 2},
+        {"small bounds nested", Schema("<xs:choice maxOccurs=\"400\"><xs:sequence maxOccurs=\"400\"><xs:element name=\"a\"/>"
+                                       "</xs:sequence><xs:group ref=\"g\"/></xs:choice>"),
+         160000 + 400, 160000 + 400},
+        {"an element's own type is a model of its own",
+         Schema("<xs:sequence maxOccurs=\"100\"><xs:element name=\"a\"><xs:complexType><xs:sequence>"
+                "<xs:element name=\"b\" maxOccurs=\"300\"/></xs:sequence></xs:complexType></xs:element></xs:sequence>"),
+         300, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const mwxv::RelaxedText relaxed = mwxv::RelaxLargeOccurs(c.in);
+        EXPECT_EQ(relaxed.leavesAsWritten, c.asWritten);
+        EXPECT_EQ(relaxed.leavesRelaxed, c.relaxed);
+    }
+}
