@@ -1,5 +1,9 @@
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -394,6 +398,41 @@ TEST(DocumentValidation, AStoppedRunEndsBetweenTwoReads) {
     control.Cancel();
     zv::RunControl::Scope scope(&control);
     EXPECT_THROW(LoadThenValidate(XsdData("valid.xml"), cache), zv::RunCancelled);
+}
+
+// A stop is noticed while the parser is inside one long text, with the
+// validator on its own thread (UTF-8) or on the parser's (another encoding).
+TEST(DocumentValidation, AStopIsNoticedInsideALongText) {
+    const auto cache = CacheWith("urn:zv-text", XsdData("text-pieces.xsd"));
+    for (const char* encoding : {"UTF-8", "CP852"}) {
+        SCOPED_TRACE(encoding);
+        const std::string path = ::testing::TempDir() + "/zv-long-text-" + encoding + "-" + std::to_string(getpid()) + ".xml";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << "<?xml version=\"1.0\" encoding=\"" << encoding << "\"?>\n<r xmlns=\"urn:zv-text\"><digits>"
+                << std::string(60000000, '7') << "</digits></r>\n";
+        }
+        zv::RunControl control;
+        std::atomic<bool> done{false};
+        std::thread stopper([&] {
+            while (!done.load() && control.Percent() < 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            control.Cancel();
+        });
+        bool cancelled = false;
+        {
+            zv::RunControl::Scope scope(&control);
+            try {
+                LoadThenValidate(path, cache);
+            } catch (const zv::RunCancelled&) {
+                cancelled = true;
+            }
+        }
+        done = true;
+        stopper.join();
+        std::remove(path.c_str());
+        EXPECT_TRUE(cancelled);
+        EXPECT_LT(control.Percent(), 100);
+    }
 }
 
 // ---- load, validate and their states ---------------------------------------
