@@ -25,6 +25,10 @@ std::string ValueHint(const std::string& value, const std::string& pattern) {
     static const std::regex spacesAround(R"(\s+\S.*|.*\S\s+)");
     std::smatch match;
     if (value.empty()) return "pole jest puste";
+    // The slips hinted at are short values; std::regex recurses once per
+    // character and would overflow the stack on a text of megabytes.
+    constexpr std::size_t kLongestHinted = 1000;
+    if (value.size() > kLongestHinted) return "";
     if (std::regex_match(value, decimalComma)) {
         std::string dotted = Trimmed(value + " ");
         std::replace(dotted.begin(), dotted.end(), ',', '.');

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <thread>
 
+#include "EntityExpansion.h"
 #include "EntityLoop.h"
 #include "LibxmlErrorRoute.h"
 #include "ElementPath.h"
@@ -33,7 +34,7 @@ constexpr std::size_t ChunkSize = 256 * 1024;
 constexpr std::size_t SourceLineChars = 40;
 // A failure past this column of its line is shown by the text around it.
 constexpr long long LongLineColumn = 200;
-// Entity text that references in content may make the parser go through, in
+// Entity text that references in content and attribute values may make the parser go through, in
 // all: a fixed allowance plus a multiple of what has been read. libxml2 stops
 // exponential expansion itself but, in SAX mode, parses an entity's text again
 // at every reference, so a small file repeating one big entity would keep it
@@ -61,7 +62,8 @@ struct Reader {
     xmlParserCtxtPtr context = nullptr;
     Document::Loaded kept;
     bool rootSeen = false;
-    long long expanded = 0;           // bytes of entity text referenced in content
+    long long expanded = 0;           // bytes of entity text referenced in content and attribute values
+    EntityExpansion expansion;
     long long bytesRead = 0;
     bool empty = true;                // no byte read so far
     bool startsWithText = false;      // the first byte after blanks is text, not '<' (no XML at all)
@@ -256,14 +258,20 @@ void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externa
     xmlSAX2InternalSubset(context, name, externalId, systemId);
 }
 
-void OnReference(void* context, const xmlChar* name) {
+// Every entity reference outside the DTD passes here: in content and in
+// attribute values, and inside the text of entities referenced there. A
+// reference the document itself makes counts the whole text it stands for
+// (those inside entity text are part of that).
+xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
     auto* reader = static_cast<Reader*>(parser->_private);
-    if (reader == nullptr || reader->error) return;
-    const xmlEntity* entity = xmlGetDocEntity(parser->myDoc, name);
-    if (entity == nullptr) return;
-    reader->expanded += entity->length;
-    if (reader->expanded <= ExpansionAllowance + ExpansionPerByteRead * reader->bytesRead) return;
+    if (entity == nullptr || reader == nullptr || reader->error || parser->inSubset != 0) return entity;
+    if (entity->etype != XML_INTERNAL_GENERAL_ENTITY) return entity;
+    // Entity text is read in a parser context of its own, or one level deeper.
+    if (parser != reader->context || parser->depth != 0) return entity;
+    reader->expanded += reader->expansion.Of(parser->myDoc, *entity);
+    if (reader->expanded <= ExpansionAllowance + ExpansionPerByteRead * reader->bytesRead) return entity;
     ParseError error;
     error.reason = EntityBlowUpReason();
     error.line = reader->context->input != nullptr ? reader->context->input->line : 0;
@@ -272,6 +280,7 @@ void OnReference(void* context, const xmlChar* name) {
     reader->error = std::move(error);
     xmlStopParser(parser);
     if (parser != reader->context) xmlStopParser(reader->context);
+    return entity;
 }
 
 xmlParserInputPtr RefuseExternalEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
@@ -291,7 +300,7 @@ xmlSAXHandler MakeHandler() {
     handler.cdataBlock = nullptr;
     handler.comment = nullptr;
     handler.processingInstruction = nullptr;
-    handler.reference = OnReference;
+    handler.getEntity = OnGetEntity;
     handler.internalSubset = OnInternalSubset;
     handler.externalSubset = nullptr;
     handler.resolveEntity = RefuseExternalEntity;
@@ -381,7 +390,10 @@ public:
         // No network for anything; external entities and the external subset
         // stay unloaded because neither entity substitution nor DTD loading is
         // asked for.
-        xmlCtxtUseOptions(context_.get(), XML_PARSE_NONET);
+        // No size limit on a text, value or name (an attachment of many
+        // megabytes in base64 is a real document): nesting and entity text
+        // are bounded by this reader itself.
+        xmlCtxtUseOptions(context_.get(), XML_PARSE_NONET | XML_PARSE_HUGE);
         if (n > head) status_ = xmlParseChunk(context_.get(), chunk_.data() + head, static_cast<int>(n - head), 0);
     }
 

@@ -27,6 +27,7 @@
 #include "OpenElements.h"
 #include "PassEvents.h"
 #include "TrackedFile.h"
+#include "ValidatorText.h"
 #include "ValueListText.h"
 #include "xmldocument/LibxmlErrorRoute.h"
 #include "files/Utf8File.h"
@@ -127,6 +128,7 @@ struct Pass {
         long long lineStart = 0;
     } first;
     bool stopped = false;  // no further error is wanted
+    long long validatorErrors = 0;  // every error the validator reported, wanted or not
 
     // Records one error: the first decides the outcome; with every error
     // wanted, each validity error goes to the request's list too.
@@ -177,6 +179,7 @@ struct Pass {
 
     // An error from the schema validator.
     void OnValidatorError(const xmlError& error) {
+        if (error.level >= XML_ERR_ERROR) ++validatorErrors;
         if (error.level < XML_ERR_ERROR || stopped) return;
         if (error.domain != XML_FROM_SCHEMASV && IsOnlyAWarning(error.code)) return;
         messages::EngineError engine = EngineOf(error);
@@ -225,10 +228,15 @@ struct Reading {
     xmlParserCtxtPtr parser = nullptr;
     TrackedFile* file = nullptr;
     Pass* pass = nullptr;          // validating on this thread
+    // The validator's handlers, validating on this thread with a schema.
+    xmlSAXHandlerPtr schemaSax = nullptr;
+    void* schemaUser = nullptr;
+    std::unique_ptr<ValidatorText> text;
     EventQueue* events = nullptr;  // validating on another
     std::atomic<bool> stopAsked{false};  // the other thread wants no more
     bool silenced = false;               // stopped by the request: what follows is no finding
     long long expanded = 0;              // bytes of entity text referenced
+    bool overExpanded = false;
     // What says whether this reading shows the whole file well-formed.
     bool anyFinding = false;
     bool sawDoctype = false;
@@ -281,15 +289,19 @@ struct Reading {
         Deliver(std::move(finding));
     }
 
-    void OnInternalEntity(const xmlEntity& entity) {
+    // False once too much entity text has been referenced.
+    bool OnInternalEntity(const xmlEntity& entity) {
+        if (overExpanded) return false;
         expanded += entity.length;
-        if (expanded <= kExpansionAllowance + kExpansionPerByteRead * file->BytesRead()) return;
+        if (expanded <= kExpansionAllowance + kExpansionPerByteRead * file->BytesRead()) return true;
+        overExpanded = true;
         auto finding = std::make_unique<Finding>();
         finding->domain = XML_FROM_PARSER;
         finding->ourCode = code::EntityLimit;
         finding->engine.message = xml::EntityBlowUpReason();
         finding->offset = Offset();
         Deliver(std::move(finding));
+        return false;
     }
 
     // An external entity is never read; its content is then missing, and the
@@ -336,14 +348,34 @@ struct Reading {
 
 Reading* ReadingOf(void* context) { return static_cast<Reading*>(static_cast<xmlParserCtxtPtr>(context)->_private); }
 
-// SAX handlers when validating on the parser's thread (the validator is
-// plugged in after them).
-void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int, const xmlChar**,
-                    int, int, const xmlChar**) {
-    ReadingOf(context)->pass->OnStart(localName, prefix, uri);
+// SAX handlers when validating on the parser's thread: the pass looks at
+// each event, then the validator (when there is a schema).
+void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
+                    const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes) {
+    Reading* reading = ReadingOf(context);
+    if (reading->text) reading->text->Flush();
+    reading->pass->OnStart(localName, prefix, uri);
+    if (reading->schemaSax != nullptr)
+        reading->schemaSax->startElementNs(reading->schemaUser, localName, prefix, uri, namespaceCount, namespaces,
+                                           attributeCount, defaulted, attributes);
 }
 
-void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) { ReadingOf(context)->pass->OnEnd(); }
+void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+    Reading* reading = ReadingOf(context);
+    if (reading->text) reading->text->Flush();
+    reading->pass->OnEnd();
+    if (reading->schemaSax != nullptr) reading->schemaSax->endElementNs(reading->schemaUser, localName, prefix, uri);
+}
+
+void OnText(void* context, const xmlChar* text, int length) {
+    Reading* reading = ReadingOf(context);
+    reading->text->Add(false, text, length, reading->Offset());
+}
+
+void OnCData(void* context, const xmlChar* text, int length) {
+    Reading* reading = ReadingOf(context);
+    reading->text->Add(true, text, length, reading->Offset());
+}
 
 // SAX handlers when validating on another thread: each event is recorded
 // with the byte where the parser stands.
@@ -382,7 +414,9 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
     Reading* reading = ReadingOf(context);
     if (entity == nullptr || reading == nullptr || parser->inSubset != 0) return entity;
     if (entity->etype == XML_INTERNAL_GENERAL_ENTITY) {
-        reading->OnInternalEntity(*entity);
+        // Entity text is parsed in a context of its own, nested as deep as
+        // the entities are: each is halted at its next reference.
+        if (!reading->OnInternalEntity(*entity)) xmlStopParser(parser);
     } else if ((entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY || entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY) &&
                parser->instate == XML_PARSER_CONTENT) {
         reading->OnExternalEntity(*entity);
@@ -405,7 +439,7 @@ void OnValidatorError(void* context, xmlErrorPtr error) {
 
 // libxml2's SAX2 handlers for the prolog and the DTD (entities must be known
 // to expand references), and nothing that builds a tree or keeps text.
-xmlSAXHandler MakeHandler(bool recording) {
+xmlSAXHandler MakeHandler(bool recording, bool validating) {
     xmlSAXHandler handler;
     std::memset(&handler, 0, sizeof handler);
     xmlSAXVersion(&handler, 2);
@@ -414,9 +448,9 @@ xmlSAXHandler MakeHandler(bool recording) {
     handler.startElement = nullptr;
     handler.endElement = nullptr;
     // The validator takes ignorable white space as text.
-    handler.characters = recording ? RecordText : nullptr;
-    handler.ignorableWhitespace = recording ? RecordText : nullptr;
-    handler.cdataBlock = recording ? RecordCData : nullptr;
+    handler.characters = recording ? RecordText : validating ? OnText : nullptr;
+    handler.ignorableWhitespace = handler.characters;
+    handler.cdataBlock = recording ? RecordCData : validating ? OnCData : nullptr;
     handler.comment = nullptr;
     handler.processingInstruction = nullptr;
     handler.getEntity = OnGetEntity;
@@ -491,7 +525,7 @@ std::int32_t CodeOf(const Pass::First& e) {
 class ValidatingThread {
 public:
     ValidatingThread(Pass& pass, Reading& reading, xmlSchemaValidCtxtPtr validation, EventQueue& events)
-        : pass_(pass), reading_(reading), validation_(validation), events_(events) {
+        : pass_(pass), reading_(reading), validation_(validation), events_(events), text_(pass.validatorErrors, pass.eventOffset) {
         pass_.stopReading = [this] { reading_.stopAsked.store(true, std::memory_order_relaxed); };
         thread_ = std::thread([this] { Run(); });
     }
@@ -516,23 +550,24 @@ public:
     // Replay handler.
     void Start(long long offset, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
                const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes) {
+        text_.Flush();
         pass_.eventOffset = offset;
         pass_.OnStart(localName, prefix, uri);
         sax_->startElementNs(user_, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaulted, attributes);
     }
     void End(long long offset, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+        text_.Flush();
         pass_.eventOffset = offset;
         pass_.OnEnd();
         sax_->endElementNs(user_, localName, prefix, uri);
     }
     void Text(event::Kind kind, long long offset, const xmlChar* text, int length) {
-        pass_.eventOffset = offset;
-        if (kind == event::CData)
-            sax_->cdataBlock(user_, text, length);
-        else
-            sax_->characters(user_, text, length);
+        text_.Add(kind == event::CData, text, length, offset);
     }
-    void Found(std::unique_ptr<Finding> finding) { pass_.Deliver(*finding); }
+    void Found(std::unique_ptr<Finding> finding) {
+        text_.Flush();
+        pass_.Deliver(*finding);
+    }
 
 private:
     // Takes the rest without looking at it (findings are freed).
@@ -550,17 +585,19 @@ private:
         Discard discard;
         bool looking = true;
         try {
-            xmlSAXHandlerPtr direct = nullptr;
-            plug_ = xmlSchemaSAXPlug(validation_, &direct, &user_);
+            // Unplugging writes the handlers back where they were plugged.
+            plug_ = xmlSchemaSAXPlug(validation_, &sax_, &user_);
             if (plug_ == nullptr) throw std::runtime_error("Nie udało się uruchomić sprawdzania ze schematem");
-            sax_ = direct;
+            text_.Plug(sax_, user_);
         } catch (...) {
             failure_ = std::current_exception();
             looking = false;
             reading_.stopAsked.store(true, std::memory_order_relaxed);
         }
         while (EventQueue::Block* block = events_.Take()) {
+            const bool wasLooking = looking;
             looking = looking && !pass_.stopped && !abandoned_.load(std::memory_order_relaxed);
+            if (wasLooking && !looking) text_.Drop();
             try {
                 if (looking)
                     event::Replay(*block, *this);
@@ -569,10 +606,12 @@ private:
             } catch (...) {
                 if (!failure_) failure_ = std::current_exception();
                 looking = false;
+                text_.Drop();
                 reading_.stopAsked.store(true, std::memory_order_relaxed);
             }
             events_.Release(block);
         }
+        if (looking && !pass_.stopped) text_.Flush();
         if (plug_ != nullptr) xmlSchemaSAXUnplug(plug_);
     }
 
@@ -583,6 +622,7 @@ private:
     xmlSchemaSAXPlugPtr plug_ = nullptr;
     xmlSAXHandlerPtr sax_ = nullptr;
     void* user_ = nullptr;
+    ValidatorText text_;
     std::atomic<bool> abandoned_{false};
     std::exception_ptr failure_;
     std::thread thread_;
@@ -651,7 +691,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         reading.events = events.get();
     }
 
-    xmlSAXHandler handler = MakeHandler(ownThread);
+    xmlSAXHandler handler = MakeHandler(ownThread, options.schema != nullptr);
     std::unique_ptr<xmlParserCtxt, ContextFree> parser(
         xmlCreateIOParserCtxt(&handler, nullptr, &Feed::Read, &Feed::Close, &feed, XML_CHAR_ENCODING_NONE));
     if (!parser) {
@@ -662,8 +702,11 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     }
     reading.parser = parser.get();
     parser->_private = &reading;
-    // Entities are replaced by their text, so the validator sees it.
-    xmlCtxtUseOptions(parser.get(), XML_PARSE_NOENT | XML_PARSE_NONET);
+    // Entities are replaced by their text, so the validator sees it. No
+    // size limit on a text, value or name (an attachment of many megabytes
+    // in base64 is a real document, not a malformed one): the nesting and
+    // entity text have limits of our own, counted above.
+    xmlCtxtUseOptions(parser.get(), XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE);
 
     std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> validation(nullptr, &xmlSchemaFreeValidCtxt);
     struct Unplug {
@@ -674,7 +717,13 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         validation.reset(xmlSchemaNewValidCtxt(options.schema));
         if (validation) {
             xmlSchemaSetValidStructuredErrors(validation.get(), &OnValidatorError, &pass);
-            if (!ownThread) plug.reset(xmlSchemaSAXPlug(validation.get(), &parser->sax, &parser->userData));
+            // On this thread the pass's handlers call the validator's (unplugging
+            // writes them back into the reading, which outlives the plug).
+            if (!ownThread) {
+                plug.reset(xmlSchemaSAXPlug(validation.get(), &reading.schemaSax, &reading.schemaUser));
+                reading.text = std::make_unique<ValidatorText>(pass.validatorErrors, pass.eventOffset);
+                reading.text->Plug(reading.schemaSax, reading.schemaUser);
+            }
         }
         if (!validation || (!ownThread && !plug)) {
             result.error.errorCode = code::Internal;
@@ -696,6 +745,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         pass.liveOffset = [live] { return live->Offset(); };
         pass.stopReading = [live] { xmlStopParser(live->parser); };
         status = xmlParseDocument(parser.get());
+        if (reading.text && !pass.stopped && !feed.cancelled) reading.text->Flush();
     }
     if (pass.control != nullptr) {
         pass.control->ReportRead(static_cast<std::uint64_t>(tracked.BytesRead()));

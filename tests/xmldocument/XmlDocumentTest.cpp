@@ -273,6 +273,17 @@ TEST_F(XmlDocumentTest, EntitiesUsedThroughoutALargeDocumentAreNoAttack) {
     EXPECT_EQ(LoadError(document, Write("document.xml", xml + "</JPK>\n")), "");
 }
 
+// Texts, values and names of any size are well-formed (an attachment of
+// 11 MB in base64 is an ordinary document).
+TEST_F(XmlDocumentTest, NoSizeLimitOnATextAValueOrAName) {
+    const std::string name(60000, 'n');
+    const std::string path = Write("huge.xml", "<JPK><" + name + " a=\"" + std::string(10500000, 'A') + "\"><![CDATA[" +
+                                                   std::string(11000000, 'B') + "]]></" + name + "><?pi " +
+                                                   std::string(10500000, 'C') + "?></JPK>");
+    Document document;
+    EXPECT_EQ(LoadError(document, path), "");
+}
+
 TEST_F(XmlDocumentTest, MalformationFarIntoALargeFileIsFoundWithItsLine) {
     // Well past the first read chunk: the whole file is read, and the line
     // text comes from the file, not from what the parser still holds.

@@ -1,5 +1,9 @@
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -293,12 +297,142 @@ TEST(DocumentValidation, TheErrorsDoNotDependOnWhichThreadValidates) {
     }
 }
 
+// libxml2's validator checks the text of element-only, empty and nil
+// elements piece by piece as the parser hands it over (each entity
+// reference, comment, CDATA section and a few hundred bytes of a long text
+// make a piece), and a simple value as a whole: every error stays, at its
+// place, whichever thread validates and however long the text.
+TEST(DocumentValidation, TextIsCheckedPieceByPieceWhereTheEngineDoesSo) {
+    const auto cache = CacheWith("urn:zv-text", XsdData("text-pieces.xsd"));
+    const std::string digits(3000000, '7');
+    const auto write = [&](const std::string& path, const char* encoding) {
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"" << encoding << "\"?>\n"
+            << "<r xmlns=\"urn:zv-text\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+            << "<only>a&amp;b<!-- c -->c<x/>  <![CDATA[ ]]>  d&#65;</only>\n"
+            << "<only>" << std::string(1000, ' ') << "<![CDATA[e]]>" << std::string(700, ' ') << "f</only>\n"
+            << "<only>" << std::string(1000, 'g') << "</only>\n"
+            << "<empty>  </empty>\n"
+            << "<empty>h&lt;i</empty>\n"
+            << "<nil xsi:nil=\"true\">j<!-- c -->k</nil>\n"
+            << "<digits>" << digits << "<!-- c -->" << digits << "&#x37;<![CDATA[77]]>" << digits << "</digits>\n"
+            << "<digits>" << digits << "&amp;" << digits << "</digits>\n"
+            << "<short>ab<![CDATA[cd]]>e</short>\n"
+            << "<short>ab<![CDATA[cd]]>ef</short>\n"
+            << "<fixed>a&amp;b</fixed>\n"
+            << "<fixed> a&amp;b</fixed>\n"
+            << "<mixed>" << digits << "<x/>" << digits << "</mixed>\n"
+            << "</r>\n";
+    };
+    struct Found {
+        long long line;
+        std::string path;
+        std::string reason;
+        bool operator==(const Found& o) const { return line == o.line && path == o.path && reason == o.reason; }
+    };
+    const auto expect = [](long long line, const std::string& path, const std::string& reason, int times) {
+        return std::vector<Found>(static_cast<std::size_t>(times), Found{line, path, reason});
+    };
+    const std::string elementsOnly = "może zawierać tylko elementy podrzędne, bez tekstu";
+    std::vector<Found> expected;
+    // "a", "&", "b" and "c"; after <x/> the CDATA section, "  d" and "A"
+    // (the element just ended is still named: the engine checks its end there).
+    for (const auto& part : {expect(3, "/r/only", elementsOnly, 4), expect(3, "/r/only/x", elementsOnly, 3),
+                             expect(4, "/r/only[2]", elementsOnly, 2), expect(5, "/r/only[3]", elementsOnly, 1),
+                             expect(6, "/r/empty", "musi być pusty", 1), expect(7, "/r/empty[2]", "musi być pusty", 3),
+                             expect(8, "/r/nil", "xsi:nil=\"true\" musi być pusty", 2),
+                             expect(10, "/r/digits[2]", "nie pasuje do wzorca", 1),
+                             expect(12, "/r/short[2]", "tekst ma 6 znaków", 1),
+                             expect(14, "/r/fixed[2]", "wartość ' a&b' różni się", 1)})
+        expected.insert(expected.end(), part.begin(), part.end());
+    const auto run = [&](const char* encoding) {
+        const std::string path = ::testing::TempDir() + "/zv-pieces-" + encoding + "-" + std::to_string(getpid()) + ".xml";
+        write(path, encoding);
+        zv::RunControl control;
+        control.SetCollectErrors(true);
+        zv::RunControl::Scope scope(&control);
+        LoadThenValidate(path, cache);
+        std::remove(path.c_str());
+        std::vector<Found> found;
+        for (std::size_t i = 0; i < control.Errors().Kept().size(); ++i) {
+            const zv::FoundError& e = control.Errors().Kept()[i];
+            // The fragment of the reason expected at this place, when it is there.
+            std::string reason = e.reason;
+            if (i < expected.size() && e.reason.find(expected[i].reason) != std::string::npos) reason = expected[i].reason;
+            found.push_back({e.line, e.path, reason});
+        }
+        return found;
+    };
+    for (const char* encoding : {"UTF-8", "CP852"}) {
+        SCOPED_TRACE(encoding);
+        const std::vector<Found> found = run(encoding);
+        ASSERT_EQ(found.size(), expected.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(found[i].line, expected[i].line);
+            EXPECT_EQ(found[i].path, expected[i].path);
+            EXPECT_EQ(found[i].reason, expected[i].reason);
+        }
+    }
+}
+
+// Texts, values and names of any size are well-formed (an attachment of
+// 11 MB in base64 is an ordinary document); only nesting and entity text
+// have limits.
+TEST(DocumentLoad, NoSizeLimitOnATextAValueOrAName) {
+    const std::string path = ::testing::TempDir() + "/zv-huge-" + std::to_string(getpid()) + ".xml";
+    {
+        const std::string name(60000, 'n');
+        std::ofstream out(path, std::ios::binary);
+        out << "<r xmlns=\"urn:zv-siblings\"><" << name << " a=\"" << std::string(10500000, 'A') << "\"><![CDATA["
+            << std::string(11000000, 'B') << "]]></" << name << "><?pi " << std::string(10500000, 'C') << "?><x>1</x></r>";
+    }
+    const ParseError e = LoadThenValidate(path, CacheWith("urn:zv-siblings", XsdData("many-siblings.xsd")));
+    std::remove(path.c_str());
+    EXPECT_EQ(e.errorCode, code::Ok) << e.reason;
+}
+
 TEST(DocumentValidation, AStoppedRunEndsBetweenTwoReads) {
     const auto cache = CacheWith(kDeklaracjaNs, LocalDeklaracjaSchema());
     zv::RunControl control;
     control.Cancel();
     zv::RunControl::Scope scope(&control);
     EXPECT_THROW(LoadThenValidate(XsdData("valid.xml"), cache), zv::RunCancelled);
+}
+
+// A stop is noticed while the parser is inside one long text, with the
+// validator on its own thread (UTF-8) or on the parser's (another encoding).
+TEST(DocumentValidation, AStopIsNoticedInsideALongText) {
+    const auto cache = CacheWith("urn:zv-text", XsdData("text-pieces.xsd"));
+    for (const char* encoding : {"UTF-8", "CP852"}) {
+        SCOPED_TRACE(encoding);
+        const std::string path = ::testing::TempDir() + "/zv-long-text-" + encoding + "-" + std::to_string(getpid()) + ".xml";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << "<?xml version=\"1.0\" encoding=\"" << encoding << "\"?>\n<r xmlns=\"urn:zv-text\"><digits>"
+                << std::string(60000000, '7') << "</digits></r>\n";
+        }
+        zv::RunControl control;
+        std::atomic<bool> done{false};
+        std::thread stopper([&] {
+            while (!done.load() && control.Percent() < 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            control.Cancel();
+        });
+        bool cancelled = false;
+        {
+            zv::RunControl::Scope scope(&control);
+            try {
+                LoadThenValidate(path, cache);
+            } catch (const zv::RunCancelled&) {
+                cancelled = true;
+            }
+        }
+        done = true;
+        stopper.join();
+        std::remove(path.c_str());
+        EXPECT_TRUE(cancelled);
+        EXPECT_LT(control.Percent(), 100);
+    }
 }
 
 // ---- load, validate and their states ---------------------------------------
