@@ -20,10 +20,11 @@ namespace {
 constexpr int Valid = 0;
 constexpr int Invalid = 1;
 constexpr int Failed = 2;
+constexpr int Refused = 3;
 
 const char* const Usage =
     "usage: zvsondrex-cli [--method IXMLDOM|MSXML6|Validate.dll] [--namespace TEXT] [--schema TEXT]\n"
-    "                     [--keep-fields] [--any-root] [--prepare-only] [--all-errors] [--json] XMLFILE\n"
+    "                     [--keep-fields] [--any-root] [--prepare-only] [--all-errors] [--no-rules] [--json] XMLFILE\n"
     "       zvsondrex-cli --schemas [--json]\n"
     "\n"
     "Runs one validation request as the window's Validate button would and prints\n"
@@ -38,12 +39,18 @@ const char* const Usage =
     "  --prepare-only   only load the file and fill the fields; run no method\n"
     "  --all-errors     first every error of the document, in document order, one per line\n"
     "                   as it is found (the messages, verdict and exit status stay the same)\n"
+    "  --no-rules       skip the checks beyond the schema (what KSeF and the JPK gateway\n"
+    "                   refuse or question in a schema-valid file); they run by default and\n"
+    "                   print each finding after the method's messages\n"
     "  --json           one JSON object per line: each schema document read, each error\n"
-    "                   (with --all-errors), each message, then the fields and result\n"
+    "                   (with --all-errors), each message, each finding of the checks\n"
+    "                   beyond the schema, then the fields and result\n"
     "  --schemas        list the schemas at hand without the network (shipped, cached)\n"
     "\n"
-    "Exit status: 0 the file is valid (or, with --prepare-only, prepared), 1 it is not\n"
-    "valid, 2 anything else.\n";
+    "Exit status: 0 the file is valid (or, with --prepare-only, prepared) and breaks no\n"
+    "error-level rule beyond the schema, 1 it is not valid, 2 anything else (no verdict),\n"
+    "3 valid against the schema but an error-level rule beyond it is broken (the file\n"
+    "would be refused or is wrong).\n";
 
 struct Options {
     zv::FormState fields;
@@ -117,6 +124,9 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
         } else if (arg == "--all-errors") {
             if (!noValue()) return false;
             options.allErrors = true;
+        } else if (arg == "--no-rules") {
+            if (!noValue()) return false;
+            fields.chb_Kontrola = false;
         } else if (arg == "--json") {
             if (!noValue()) return false;
             options.json = true;
@@ -172,7 +182,7 @@ int Run(Options& options) {
     }
     int status = Failed;
     if (done)
-        status = Valid;
+        status = request.RuleErrorFound ? Refused : Valid;
     else if (request.DocumentInvalid)
         status = Invalid;
     view.ShowFields(options.fields, result);

@@ -31,6 +31,7 @@
 #include "xmldocument/LibxmlErrorRoute.h"
 #include "files/Utf8File.h"
 #include "messages/Reasons.h"
+#include "runcontrol/DocumentEvents.h"
 #include "runcontrol/RunControl.h"
 #include "xmldocument/EntityLoop.h"
 
@@ -233,6 +234,15 @@ struct Reading {
     bool anyFinding = false;
     bool sawDoctype = false;
     bool tooDeep = false;
+    // Told of every event on this thread, whatever the validator does.
+    DocumentEvents* rules = nullptr;
+
+    void TellStart(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int attributeCount,
+                   const xmlChar** attributes) const {
+        const xmlParserInputPtr input = parser->inputNr > 1 ? parser->inputTab[0] : parser->input;
+        rules->StartElement(Text(localName), Text(prefix), Text(uri), attributeCount,
+                            reinterpret_cast<const char* const*>(attributes), input->line, input->col);
+    }
 
     // The byte of the file where the parser stands (in the document, also
     // while it reads an entity's text).
@@ -339,11 +349,30 @@ Reading* ReadingOf(void* context) { return static_cast<Reading*>(static_cast<xml
 // SAX handlers when validating on the parser's thread (the validator is
 // plugged in after them).
 void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int, const xmlChar**,
-                    int, int, const xmlChar**) {
-    ReadingOf(context)->pass->OnStart(localName, prefix, uri);
+                    int attributeCount, int, const xmlChar** attributes) {
+    Reading* reading = ReadingOf(context);
+    if (reading->rules != nullptr) reading->TellStart(localName, prefix, uri, attributeCount, attributes);
+    reading->pass->OnStart(localName, prefix, uri);
 }
 
-void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) { ReadingOf(context)->pass->OnEnd(); }
+void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    Reading* reading = ReadingOf(context);
+    if (reading->rules != nullptr) reading->rules->EndElement();
+    reading->pass->OnEnd();
+}
+
+// Only the rules want text and instructions when the validator is plugged
+// into the parser (it takes its own share of the events first).
+void TellText(void* context, const xmlChar* text, int length) {
+    ReadingOf(context)->rules->Text(Text(text), static_cast<std::size_t>(length));
+}
+
+void TellInstruction(void* context, const xmlChar* target, const xmlChar*) {
+    Reading* reading = ReadingOf(context);
+    if (reading->rules == nullptr) return;
+    const xmlParserInputPtr input = reading->parser->inputNr > 1 ? reading->parser->inputTab[0] : reading->parser->input;
+    reading->rules->ProcessingInstruction(Text(target), input->line, input->col);
+}
 
 // SAX handlers when validating on another thread: each event is recorded
 // with the byte where the parser stands.
@@ -351,6 +380,7 @@ void RecordStart(void* context, const xmlChar* localName, const xmlChar* prefix,
                  const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes) {
     Reading* reading = ReadingOf(context);
     reading->CountDepth();
+    if (reading->rules != nullptr) reading->TellStart(localName, prefix, uri, attributeCount, attributes);
     if (!reading->Records()) return;
     reading->Record([&] {
         event::WriteStart(*reading->events, reading->Offset(), localName, prefix, uri, namespaceCount, namespaces,
@@ -360,18 +390,21 @@ void RecordStart(void* context, const xmlChar* localName, const xmlChar* prefix,
 
 void RecordEnd(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
     Reading* reading = ReadingOf(context);
+    if (reading->rules != nullptr) reading->rules->EndElement();
     if (!reading->Records()) return;
     reading->Record([&] { event::WriteEnd(*reading->events, reading->Offset(), localName, prefix, uri); });
 }
 
 void RecordText(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
+    if (reading->rules != nullptr) reading->rules->Text(Text(text), static_cast<std::size_t>(length));
     if (!reading->Records()) return;
     reading->Record([&] { event::WriteText(*reading->events, event::Text, reading->Offset(), text, length); });
 }
 
 void RecordCData(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
+    if (reading->rules != nullptr) reading->rules->Text(Text(text), static_cast<std::size_t>(length));
     if (!reading->Records()) return;
     reading->Record([&] { event::WriteText(*reading->events, event::CData, reading->Offset(), text, length); });
 }
@@ -405,7 +438,7 @@ void OnValidatorError(void* context, xmlErrorPtr error) {
 
 // libxml2's SAX2 handlers for the prolog and the DTD (entities must be known
 // to expand references), and nothing that builds a tree or keeps text.
-xmlSAXHandler MakeHandler(bool recording) {
+xmlSAXHandler MakeHandler(bool recording, bool rules) {
     xmlSAXHandler handler;
     std::memset(&handler, 0, sizeof handler);
     xmlSAXVersion(&handler, 2);
@@ -414,11 +447,11 @@ xmlSAXHandler MakeHandler(bool recording) {
     handler.startElement = nullptr;
     handler.endElement = nullptr;
     // The validator takes ignorable white space as text.
-    handler.characters = recording ? RecordText : nullptr;
-    handler.ignorableWhitespace = recording ? RecordText : nullptr;
-    handler.cdataBlock = recording ? RecordCData : nullptr;
+    handler.characters = recording ? RecordText : rules ? TellText : nullptr;
+    handler.ignorableWhitespace = recording ? RecordText : rules ? TellText : nullptr;
+    handler.cdataBlock = recording ? RecordCData : rules ? TellText : nullptr;
     handler.comment = nullptr;
-    handler.processingInstruction = nullptr;
+    handler.processingInstruction = rules ? TellInstruction : nullptr;
     handler.getEntity = OnGetEntity;
     handler.internalSubset = OnInternalSubset;
     handler.warning = nullptr;
@@ -651,7 +684,12 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         reading.events = events.get();
     }
 
-    xmlSAXHandler handler = MakeHandler(ownThread);
+    // The checks beyond the schema read along, when the request wants them
+    // from this reading.
+    reading.rules = pass.control != nullptr ? pass.control->TakeDocumentEvents() : nullptr;
+    if (reading.rules != nullptr)
+        reading.rules->Begin(reinterpret_cast<const unsigned char*>(feed.chunk->data()), feed.chunk->size(), size);
+    xmlSAXHandler handler = MakeHandler(ownThread, reading.rules != nullptr);
     std::unique_ptr<xmlParserCtxt, ContextFree> parser(
         xmlCreateIOParserCtxt(&handler, nullptr, &Feed::Read, &Feed::Close, &feed, XML_CHAR_ENCODING_NONE));
     if (!parser) {
@@ -730,6 +768,9 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
                              !reading.tooDeep && !reading.sawDoctype;
     result.wholeWellFormed = readCleanly && !syntaxError && (ownThread || wholeRead);
     if (result.wholeWellFormed && pass.control != nullptr) pass.control->NoteWholeWellFormed(filePath);
+    if (reading.rules != nullptr)
+        reading.rules->Finish(status == 0 && parser->wellFormed != 0 && !readFailed && !reading.anyFinding &&
+                              !reading.tooDeep && (ownThread || wholeRead));
     if (!e.set) return result;
 
     result.error.errorCode = CodeOf(e);
