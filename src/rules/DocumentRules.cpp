@@ -7,7 +7,7 @@
 
 #include "CheckDigits.h"
 #include "JpkControlTotals.h"
-#include "TokenTypes.h"
+#include "TokenTypeTable.h"
 
 namespace zv::rules {
 
@@ -135,8 +135,7 @@ struct DocumentRules::Role {
     long long maxLength = 0;                     // Token
 };
 
-DocumentRules::DocumentRules(std::string today, const TokenTypes* tokens)
-    : today_(today.empty() ? LocalDate() : std::move(today)), tokens_(tokens) {
+DocumentRules::DocumentRules(std::string today) : today_(today.empty() ? LocalDate() : std::move(today)) {
     roles_.emplace_back();  // id 0: no role
     cache_.resize(1024);
     frames_.resize(16);
@@ -243,12 +242,12 @@ void DocumentRules::DefineRoles() {
         for (const char* number : {"NrKontrahenta", "NrDostawcy"}) role(number).flags |= Role::Counterparty;
         role("KodKrajuNadaniaTIN").flags |= Role::Country;
     }
-    if (tokens_ != nullptr) {
-        for (const auto& [name, maxLength] : tokens_->Names()) {
-            if (tokens_->MaxLengthOf(name) < 0) continue;
-            Role& r = role(name.c_str());
+    // White space the schema collapses and a receiver may not.
+    if (const TokenElement* token = TokenElementsFor(rootNamespace_)) {
+        for (; token->name != nullptr; ++token) {
+            Role& r = role(token->name);
             r.flags |= Role::Token;
-            r.maxLength = maxLength;
+            r.maxLength = token->maxLength;
         }
     }
     nextNumber_.assign(roles_.size(), 1);
@@ -588,9 +587,14 @@ void DocumentRules::CheckTokenValue(const Frame& frame, std::string_view raw) {
     for (unsigned char c : raw)
         if ((c & 0xC0) != 0x80) ++rawLength;
     const Role& role = roles_[static_cast<std::size_t>(frame.id)];
+    // Long values are cut, saying how long they were.
+    std::size_t cut = 0;
+    for (std::size_t chars = 0; cut < value.size() && chars < 200; ++cut)
+        if ((static_cast<unsigned char>(value[cut]) & 0xC0) != 0x80 && ++chars == 200) break;
+    const std::string shown = cut < value.size() ? value.substr(0, cut) + "... (" + std::to_string(value.size()) + " bajtów)" : value;
     std::string message = "Wartość elementu " + NameOf(frame) +
                           " ma spacje na początku lub końcu, podwójne spacje, tabulatory lub podziały wierszy; schemat sprawdza ją po ściśnięciu: \"" +
-                          value + "\".";
+                          shown + "\".";
     if (role.maxLength > 0 && static_cast<long long>(rawLength) > role.maxLength)
         message += " Przed ściśnięciem ma " + std::to_string(rawLength) + " znaków, więcej niż dopuszczalne " +
                    std::to_string(role.maxLength) + ", co odbiorca może odrzucić.";

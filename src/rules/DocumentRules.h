@@ -11,8 +11,6 @@
 
 namespace zv::rules {
 
-class TokenTypes;
-
 // The checks a file must pass beyond its schema to be taken by the
 // Ministry's systems (KSeF, the JPK gateway) and to be right: fed by one
 // reading of the file, it notes what breaks a rule. It works on the
@@ -21,9 +19,8 @@ class TokenTypes;
 // dictionary pointers, only the values the detected form needs are kept.
 class DocumentRules : public DocumentEvents {
 public:
-    // `today` as YYYY-MM-DD (empty: the local date); `tokens` tells which
-    // elements hold a white-space-collapsing type (null: none known).
-    explicit DocumentRules(std::string today = {}, const TokenTypes* tokens = nullptr);
+    // `today` as YYYY-MM-DD (empty: the local date).
+    explicit DocumentRules(std::string today = {});
     ~DocumentRules() override;
 
     void Begin(const unsigned char* firstBytes, std::size_t length, std::uint64_t fileSize) override;
@@ -99,7 +96,6 @@ private:
     void CheckControlTotals();
 
     std::string today_;
-    const TokenTypes* tokens_;
     Form form_ = Form::Unknown;
     std::string rootNamespace_;
 

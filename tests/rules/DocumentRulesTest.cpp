@@ -56,6 +56,7 @@ TEST(DocumentRules, EachRuleFiresOnItsOwnFixtureAndOnNothingElse) {
         {"jpk-lp.xml", {"jpk-lp warning 27"}},
         {"nip-jpk.xml", {"nip warning 13", "nip warning 18"}},
         {"pesel.xml", {"pesel warning 5"}},
+        {"token-space.xml", {"token-space warning 19", "token-space warning 30"}},
     };
     for (const auto& c : cases) EXPECT_EQ(FindingsOf(Data + c.file), c.expected) << c.file;
 }
@@ -69,6 +70,15 @@ TEST(DocumentRules, MessagesNameTheElementAndTheValues) {
               "Suma kontrolna PodatekNalezny = 226,82 zł, a suma z wierszy (K_16 + K_18 + ... - K_39) = 226,81 zł: "
               "różnica 0,01 zł.");
     EXPECT_EQ(findings[1].message, "Liczba kontrolna LiczbaWierszyZakupow = 2, a wierszy ZakupWiersz jest 1: różnica 1.");
+
+    FindingsOf(Data + "token-space.xml", "2026-03-02", &findings);
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_EQ(findings[0].message,
+              "Wartość elementu tns:NazwaKontrahenta ma spacje na początku lub końcu, podwójne spacje, tabulatory lub "
+              "podziały wierszy; schemat sprawdza ją po ściśnięciu: \"Kontrahent 1\".");
+    EXPECT_NE(findings[1].message.find("\"ul. Długa 2\". Przed ściśnięciem ma 271 znaków, więcej niż dopuszczalne 256"),
+              std::string::npos)
+        << findings[1].message;
 
     FindingsOf(Data + "ksef-char.xml", "2026-03-02", &findings);
     ASSERT_EQ(findings.size(), 1u);
