@@ -199,10 +199,10 @@ TEST(MainWindow, TabVisitsTheControlsInDesignOrderWithOnlyTheCheckedRadioButtonA
     } cases[] = {
         {"IXMLDOM checked", w.xsd_2,
          {w.ed_NameSpace, w.fn_ShematXSD, w.b_Walidatuj, w.cbh_GetFromXML, w.xsd_2, w.chb_noDek,
-          w.JvFilenameEdit_XML}},
+          w.chb_Kontrola, w.JvFilenameEdit_XML}},
         {"Validate.dll checked", w.xsd_3,
          {w.ed_NameSpace, w.fn_ShematXSD, w.b_Walidatuj, w.cbh_GetFromXML, w.chb_noDek, w.xsd_3,
-          w.JvFilenameEdit_XML}},
+          w.chb_Kontrola, w.JvFilenameEdit_XML}},
     };
     w.show();
     QApplication::setActiveWindow(&w);
