@@ -220,6 +220,7 @@ void DocumentRules::DefineRoles() {
     }
     if (form_ == Form::Jpk) {
         const std::vector<ControlTotal>& totals = ControlTotalsFor(rootNamespace_);
+        definitions_ = &totals;
         totals_.assign(totals.size(), Total{});
         for (std::size_t i = 0; i < totals.size(); ++i) {
             const ControlTotal& total = totals[i];
@@ -403,7 +404,7 @@ void DocumentRules::RowStarted(int id) {
 }
 
 void DocumentRules::RowEnded(int id) {
-    const std::vector<ControlTotal>& definitions = ControlTotalsFor(rootNamespace_);
+    const std::vector<ControlTotal>& definitions = *definitions_;
     for (int t : roles_[static_cast<std::size_t>(id)].rowOf) {
         Total& total = totals_[static_cast<std::size_t>(t)];
         const ControlTotal& definition = definitions[static_cast<std::size_t>(t)];
@@ -438,7 +439,7 @@ void DocumentRules::ValueEnded(const Frame& frame, const Role& role, std::string
         const std::optional<Decimal> amount = Decimal::Parse(value);
         for (const auto& [t, sign] : role.termOf) {
             Total& total = totals_[static_cast<std::size_t>(t)];
-            const ControlTotal& definition = ControlTotalsFor(rootNamespace_)[static_cast<std::size_t>(t)];
+            const ControlTotal& definition = (*definitions_)[static_cast<std::size_t>(t)];
             if (parent == nullptr || std::strcmp(parent->localName, definition.row) != 0) continue;
             if (!amount) {
                 total.unreadable = true;
@@ -451,7 +452,7 @@ void DocumentRules::ValueEnded(const Frame& frame, const Role& role, std::string
         }
     }
     if ((flags & Role::DocumentType) && value == "FP" && parent != nullptr && parent->id != 0) {
-        const std::vector<ControlTotal>& definitions = ControlTotalsFor(rootNamespace_);
+        const std::vector<ControlTotal>& definitions = *definitions_;
         for (int t : roles_[static_cast<std::size_t>(parent->id)].rowOf)
             if (definitions[static_cast<std::size_t>(t)].withoutFP) totals_[static_cast<std::size_t>(t)].rowExcluded = true;
     }
@@ -630,7 +631,7 @@ void DocumentRules::AddAt(const char* rule, bool error, const Frame& frame, std:
 }
 
 void DocumentRules::CheckControlTotals() {
-    const std::vector<ControlTotal>& definitions = ControlTotalsFor(rootNamespace_);
+    const std::vector<ControlTotal>& definitions = *definitions_;
     for (std::size_t t = 0; t < totals_.size(); ++t) {
         const Total& total = totals_[t];
         const ControlTotal& definition = definitions[t];

@@ -7,6 +7,7 @@
 
 #include "Decimal.h"
 #include "Finding.h"
+#include "JpkControlTotals.h"
 #include "runcontrol/DocumentEvents.h"
 
 namespace zv::rules {
@@ -125,6 +126,7 @@ private:
     std::string text_;
 
     // JPK.
+    const std::vector<ControlTotal>* definitions_ = nullptr;  // the form's control totals
     std::vector<Total> totals_;
     std::vector<long long> nextNumber_;     // by name id: the row number expected next
     std::vector<int> numberBreakFinding_;   // by name id: the finding of its first break, -1 none
