@@ -11,6 +11,7 @@ SIZE_MB megabytes, then the sample's closing part, and beside it
 jpk_vat3_<SIZE>mb-hint.xml, the same with an xsi:schemaLocation hint naming the
 local schema (for Xerces-C). Prints the document's path.
 """
+import decimal
 import os
 import re
 import sys
@@ -40,6 +41,22 @@ def copy_schema(realdata, out, relative, done):
         f.write(text.encode("utf-8"))
 
 
+# The sales tax of JPK_VAT (3) rows as its schema documents PodatekNalezny.
+ADDED = ["K_16", "K_18", "K_20", "K_24", "K_26", "K_28", "K_30", "K_33", "K_35", "K_36", "K_37"]
+SUBTRACTED = ["K_38", "K_39"]
+
+
+def tax_of(rows):
+    total = decimal.Decimal(0)
+    for row in rows:
+        for name, value in re.findall(r"<tns:(K_\d+)>([^<]*)</tns:K_\d+>", row):
+            if name in ADDED:
+                total += decimal.Decimal(value)
+            elif name in SUBTRACTED:
+                total -= decimal.Decimal(value)
+    return total
+
+
 def main():
     realdata, outdir, size_mb = sys.argv[1], sys.argv[2], int(sys.argv[3])
     out = os.path.join(outdir, "realjpk")
@@ -67,6 +84,10 @@ def main():
             written += len(data)
         tail = re.sub(r"<tns:LiczbaWierszySprzedazy>\d+</tns:LiczbaWierszySprzedazy>",
                       "<tns:LiczbaWierszySprzedazy>%d</tns:LiczbaWierszySprzedazy>" % number, tail)
+        # The tax total follows the rows too, so the file stays one the
+        # checks beyond the schema accept.
+        tail = re.sub(r"<tns:PodatekNalezny>[^<]*</tns:PodatekNalezny>",
+                      "<tns:PodatekNalezny>%s</tns:PodatekNalezny>" % (tax_of(row_list) * (number // len(row_list))), tail)
         f.write(tail.encode("utf-8"))
     hint = ' xsi:schemaLocation="http://jpk.mf.gov.pl/wzor/2017/11/13/1113/ %s"' % os.path.abspath(
         os.path.join(out, SCHEMA))

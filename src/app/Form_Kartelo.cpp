@@ -152,6 +152,10 @@ void TForm_Kartelo::CreateControls() {
         connect(radio, &QRadioButton::toggled, this, [this] { UpdateRadioTabStops(); });
     }
     chb_noDek->setCursor(Qt::ArrowCursor);
+    chb_Kontrola = Place(new QCheckBox(QStringLiteral("&kontrola poza XSD"), Panel1), 233, 22, 110, 17);
+    chb_Kontrola->setChecked(true);
+    chb_Kontrola->setCursor(Qt::ArrowCursor);
+    chb_Kontrola->setToolTip(QStringLiteral("Kontrola poza schematem: to, czego KSeF i bramka JPK nie przyjmą mimo zgodności ze schematem"));
 
     // The run's row, hidden while idle.
     pb_Postep = new QProgressBar(Client);
@@ -206,7 +210,8 @@ void TForm_Kartelo::SetTabOrder() {
     // buttons included (a click on one leaves the focus where it was).
     for (widgets::FileNameEdit* edit : {JvFilenameEdit_XML, fn_ShematXSD}) edit->BrowseButton()->setFocusPolicy(Qt::TabFocus);
     QWidget* const order[] = {JvFilenameEdit_XML, JvFilenameEdit_XML->BrowseButton(), ed_NameSpace, fn_ShematXSD,
-                              fn_ShematXSD->BrowseButton(), cbh_GetFromXML, chb_noDek, xsd_2, xsd_1, xsd_3, b_Walidatuj};
+                              fn_ShematXSD->BrowseButton(), cbh_GetFromXML, chb_noDek, xsd_2, xsd_1, xsd_3, chb_Kontrola,
+                              b_Walidatuj};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
@@ -245,7 +250,8 @@ void TForm_Kartelo::StartRun() {
     for (QWidget* control :
          {static_cast<QWidget*>(JvFilenameEdit_XML), static_cast<QWidget*>(ed_NameSpace),
           static_cast<QWidget*>(fn_ShematXSD), static_cast<QWidget*>(cbh_GetFromXML), static_cast<QWidget*>(xsd_1),
-          static_cast<QWidget*>(xsd_2), static_cast<QWidget*>(xsd_3), static_cast<QWidget*>(chb_noDek)}) {
+          static_cast<QWidget*>(xsd_2), static_cast<QWidget*>(xsd_3), static_cast<QWidget*>(chb_noDek),
+          static_cast<QWidget*>(chb_Kontrola)}) {
         lockedForRun_.emplace_back(control, control->isEnabled());
         control->setEnabled(false);
     }
@@ -363,6 +369,7 @@ void TForm_Kartelo::ReadFields() {
     fields_.fn_ShematXSD = fn_ShematXSD->text().toStdString();
     fields_.cbh_GetFromXML = cbh_GetFromXML->isChecked();
     fields_.chb_noDek = chb_noDek->isChecked();
+    fields_.chb_Kontrola = chb_Kontrola->isChecked();
     fields_.xsd_1 = xsd_1->isChecked();
     fields_.xsd_2 = xsd_2->isChecked();
     fields_.xsd_3 = xsd_3->isChecked();
@@ -374,6 +381,7 @@ void TForm_Kartelo::ShowFields() {
     SetTextIfChanged(fn_ShematXSD, fields_.fn_ShematXSD);
     cbh_GetFromXML->setChecked(fields_.cbh_GetFromXML);
     chb_noDek->setChecked(fields_.chb_noDek);
+    chb_Kontrola->setChecked(fields_.chb_Kontrola);
     const std::pair<QRadioButton*, bool> radios[] = {{xsd_1, fields_.xsd_1}, {xsd_2, fields_.xsd_2}, {xsd_3, fields_.xsd_3}};
     // Unchecks first: a group may also end up with none checked.
     for (const auto& [radio, checked] : radios) {

@@ -111,6 +111,8 @@ public:
     QRadioButton* xsd_2;
     QRadioButton* xsd_1;
     QCheckBox* chb_noDek;
+    // The checks beyond the schema (on by default).
+    QCheckBox* chb_Kontrola;
     QRadioButton* xsd_3;
     // Shown only while a request runs, in the Validate button's row.
     QProgressBar* pb_Postep;

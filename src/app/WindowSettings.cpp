@@ -132,6 +132,7 @@ private:
         switch (control) {
         case settings::Control::cbh_GetFromXML: return w_.cbh_GetFromXML;
         case settings::Control::chb_noDek: return w_.chb_noDek;
+        case settings::Control::chb_Kontrola: return w_.chb_Kontrola;
         case settings::Control::xsd_1: return w_.xsd_1;
         case settings::Control::xsd_2: return w_.xsd_2;
         case settings::Control::xsd_3: return w_.xsd_3;

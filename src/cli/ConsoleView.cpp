@@ -104,6 +104,22 @@ void ConsoleView::ShowForm(const forms::Identification& form) {
     out_.flush();
 }
 
+void ConsoleView::ShowRuleFindings(const std::vector<rules::Finding>& findings, long long, long long, long long omitted) {
+    for (const rules::Finding& finding : findings) {
+        const char* severity = finding.error ? "error" : "warning";
+        if (json_) {
+            out_ << "{\"rule\":{\"id\":" << JsonString(finding.rule) << ",\"severity\":\"" << severity
+                 << "\",\"path\":" << JsonString(finding.path) << ",\"line\":" << finding.line
+                 << ",\"column\":" << finding.column << ",\"message\":" << JsonString(finding.message) << "}}\n";
+        } else {
+            out_ << "[rule " << severity << " " << finding.rule << "] line " << finding.line << ", column " << finding.column
+                 << (finding.path.empty() ? std::string() : ", " + finding.path) << ": " << finding.message << "\n";
+        }
+    }
+    if (omitted > 0 && !json_) out_ << "[rule] ... and " << omitted << " more\n";
+    out_.flush();
+}
+
 void ConsoleView::ShowFields(const FormState& fields, std::optional<bool> result) {
     if (json_) {
         out_ << "{\"fields\":{\"JvFilenameEdit_XML\":" << JsonString(fields.JvFilenameEdit_XML)

@@ -45,6 +45,12 @@ public:
     // "form: TEXT".
     void ShowForm(const forms::Identification& form);
 
+    // What the checks beyond the schema found, one finding a line:
+    // {"rule":{"id":"...","severity":"error|warning","path":"...","line":N,"column":N,"message":"..."}}
+    // or a readable line; findings not kept are counted on a last plain line.
+    void ShowRuleFindings(const std::vector<rules::Finding>& findings, long long errors, long long warnings,
+                          long long omitted) override;
+
     // The last lines: the three field texts and the method's result (null
     // when no method ran; only the JSON form shows it).
     void ShowFields(const FormState& fields, std::optional<bool> result);

@@ -4,7 +4,7 @@ namespace zv::cli {
 
 const char* const Usage =
     "użycie: zvsondrex-cli [--method IXMLDOM|MSXML6|Validate.dll] [--namespace TEKST] [--schema TEKST]\n"
-    "                      [--keep-fields] [--any-root] [--prepare-only] [--all-errors] [--json] PLIK_XML\n"
+    "                      [--keep-fields] [--any-root] [--prepare-only] [--all-errors] [--no-rules] [--json] PLIK_XML\n"
     "        zvsondrex-cli --schemas [--json]\n"
     "        zvsondrex-cli --version | --help\n"
     "\n"
@@ -22,13 +22,19 @@ const char* const Usage =
     "  --all-errors     najpierw wszystkie błędy dokumentu, w kolejności w dokumencie, po jednym\n"
     "                   w wierszu, od razu gdy zostaną znalezione (komunikaty, werdykt i kod\n"
     "                   wyjścia pozostają te same)\n"
+    "  --no-rules       bez kontroli poza schematem (tego, czego KSeF i bramka JPK nie przyjmą\n"
+    "                   lub co zakwestionują w pliku zgodnym ze schematem); bez tej opcji każde\n"
+    "                   ustalenie jest wypisywane po komunikatach metody\n"
     "  --json           jeden obiekt JSON w wierszu: każdy wczytany schemat, każdy błąd\n"
-    "                   (z --all-errors), każdy komunikat, na końcu pola i wynik\n"
+    "                   (z --all-errors), każdy komunikat, każde ustalenie kontroli poza\n"
+    "                   schematem, na końcu pola i wynik\n"
     "  --schemas        lista schematów dostępnych bez sieci (dołączone, z pamięci podręcznej)\n"
     "  --version        wersja programu\n"
     "  --help, -h       ta pomoc\n"
     "\n"
-    "Kod wyjścia: 0 plik jest poprawny (z --prepare-only: przygotowany), 1 plik nie jest\n"
-    "poprawny, 2 brak werdyktu (każdy inny przypadek).\n";
+    "Kod wyjścia: 0 plik jest poprawny (z --prepare-only: przygotowany) i nie łamie żadnej\n"
+    "reguły poza schematem na poziomie błędu, 1 plik nie jest poprawny, 2 brak werdyktu\n"
+    "(każdy inny przypadek), 3 plik jest zgodny ze schematem, ale łamie regułę poza\n"
+    "schematem na poziomie błędu (zostałby odrzucony albo jest błędny).\n";
 
 }  // namespace zv::cli

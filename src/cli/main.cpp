@@ -25,6 +25,7 @@ namespace {
 constexpr int Valid = 0;
 constexpr int Invalid = 1;
 constexpr int Failed = 2;
+constexpr int Refused = 3;
 
 using zv::cli::Usage;
 
@@ -104,6 +105,9 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
         } else if (arg == "--all-errors") {
             if (!noValue()) return false;
             options.allErrors = true;
+        } else if (arg == "--no-rules") {
+            if (!noValue()) return false;
+            fields.chb_Kontrola = false;
         } else if (arg == "--json") {
             if (!noValue()) return false;
             options.json = true;
@@ -161,7 +165,7 @@ int Run(Options& options) {
     }
     int status = Failed;
     if (done)
-        status = Valid;
+        status = request.RuleErrorFound ? Refused : Valid;
     else if (request.DocumentInvalid)
         status = Invalid;
     // What the document is, when it tells anything of a form.

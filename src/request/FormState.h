@@ -17,6 +17,9 @@ struct FormState {
     bool xsd_1 = false;  // "MSXML6"
     bool xsd_2 = true;   // "IXMLDOM"
     bool xsd_3 = false;  // "Validate.dll"
+    // The checks beyond the schema (what KSeF and the JPK gateway refuse or
+    // question in a schema-valid file) run along with the method.
+    bool chb_Kontrola = true;
 
     std::string b_Walidatuj_Caption = "Walidatuj";
     bool b_Walidatuj_Enabled = true;

@@ -1,5 +1,9 @@
 #pragma once
 #include <string>
+#include <vector>
+
+#include "rules/Finding.h"
+#include "rules/FindingsText.h"
 
 namespace zv {
 
@@ -33,6 +37,14 @@ public:
                                        const std::string& details) {
         (void)details;
         MessageBox(text, caption, flags);
+    }
+    // What the checks beyond the schema found, after the method's verdict:
+    // one box with the counts and the first few, every finding in its
+    // details. `omitted`: findings found but not kept.
+    virtual void ShowRuleFindings(const std::vector<rules::Finding>& findings, long long errors, long long warnings,
+                                  long long omitted) {
+        MessageBoxWithDetails(rules::FindingsBoxText(findings, errors, warnings), rules::kFindingsCaption,
+                              errors > 0 ? MB_ICONERROR : MB_NOICON, rules::FindingsDetails(findings, omitted));
     }
     // An error no handler caught: shown with flags MB_ICONERROR and the
     // application title. `text` already follows the full-stop rule.

@@ -37,6 +37,10 @@ bool ValidationRequest::PrepareDocument(Preparation preparation) {
     // The load replaces the document xsdNode pointed into.
     xsdNode = nullptr;
     const std::string xmlFileName = FileNameOf(PathToOpen(Fields.JvFilenameEdit_XML));
+    // The checks beyond the schema read along with the preparation's reading
+    // of the whole file; a method that reads the file itself feeds them
+    // instead (Fused), from its own reading.
+    if (rules_ && preparation != Preparation::Fused) Control.OfferDocumentEvents(rules_.get());
     try {
         // Overlapped, the rest of the file is checked while the steps below
         // and the method run; every message waits for that check (View), so
@@ -91,6 +95,7 @@ bool ValidationRequest::PrepareDocument(Preparation preparation) {
         schemaDocumentFolder_ = FolderOf(xmlFileName);
     }
 
+    if (rules_ && preparation == Preparation::Fused) Control.OfferDocumentEvents(rules_.get());
     XMLDocument.Release();
     xsdNode = nullptr;  // it pointed into the released document
     View.ProcessMessages();

@@ -40,9 +40,12 @@ std::optional<bool> ValidationRequest::RunSelectedMethod() {
     else if (Fields.xsd_3)
         method = &methods_.Weryfikacja3;
     DocumentInvalid = false;
+    RuleErrorFound = false;
+    rules_.reset();
     if (method == nullptr || !*method) return std::nullopt;
 
     Control.Reset();
+    if (Fields.chb_Kontrola) rules_ = std::make_unique<rules::DocumentRules>(RulesToday);
     RunControl::Scope scope(&Control);
     // Whatever way the method ends, a check still running is stopped and
     // its thread gone before the request ends.
@@ -57,6 +60,7 @@ std::optional<bool> ValidationRequest::RunSelectedMethod() {
         try {
             const bool result = (*method)(*this);
             AwaitDocumentCheck();
+            ShowRuleFindings(result || DocumentInvalid);
             return result;
         } catch (const RunCancelled&) {
             AwaitDocumentCheck();
@@ -152,6 +156,22 @@ void ValidationRequest::CheckedView::MessageBoxWithDetails(const std::string& te
 void ValidationRequest::CheckedView::ShowDefaultError(const std::string& text) {
     request_.AwaitDocumentCheck();
     window_.ShowDefaultError(text);
+}
+
+void ValidationRequest::CheckedView::ShowRuleFindings(const std::vector<rules::Finding>& findings, long long errors,
+                                                     long long warnings, long long omitted) {
+    request_.AwaitDocumentCheck();
+    window_.ShowRuleFindings(findings, errors, warnings, omitted);
+}
+
+void ValidationRequest::ShowRuleFindings(bool verdict) {
+    // Whatever reading took the checks is over by now; one that never began
+    // leaves them unfed.
+    Control.OfferDocumentEvents(nullptr);
+    if (!rules_ || !verdict || !rules_->ReadWhole()) return;
+    if (rules_->ErrorCount() + rules_->WarningCount() == 0) return;
+    RuleErrorFound = rules_->AnyError();
+    View.ShowRuleFindings(rules_->Findings(), rules_->ErrorCount(), rules_->WarningCount(), rules_->Omitted());
 }
 
 void ValidationRequest::CheckedView::ButtonChanged(const std::string& caption, bool enabled) {

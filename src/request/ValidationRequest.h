@@ -6,6 +6,7 @@
 
 #include "FormState.h"
 #include "FormView.h"
+#include "rules/DocumentRules.h"
 #include "runcontrol/RunControl.h"
 #include "xmldocument/XmlDocument.h"
 
@@ -94,6 +95,13 @@ public:
     // Preparation::Fused) has answered.
     FormView& View;
 
+    // True when the last request's checks beyond the schema found an
+    // error-level rule broken (and showed it). Reset at the start of every
+    // request.
+    bool RuleErrorFound = false;
+    // The date the checks take for today (YYYY-MM-DD); empty: the local date.
+    std::string RulesToday;
+
     // True once the preparation or the method has found the document itself
     // at fault (not well-formed, or breaking the schema). A method's false
     // cannot tell that from a check that could not be made; a headless
@@ -120,6 +128,8 @@ private:
         void MessageBoxWithDetails(const std::string& text, const std::string& caption, int flags,
                                    const std::string& details) override;
         void ShowDefaultError(const std::string& text) override;
+        void ShowRuleFindings(const std::vector<rules::Finding>& findings, long long errors, long long warnings,
+                              long long omitted) override;
         void ButtonChanged(const std::string& caption, bool enabled) override;
         void Repaint() override;
         void ProcessMessages() override;
@@ -150,8 +160,14 @@ private:
     // The preparation's load failure: its message, the button idle.
     bool ReportLoadFailure(const std::string& text, bool notWellFormed);
 
+    // After the method's verdict: what the checks beyond the schema found,
+    // when the reading that fed them read the whole file.
+    void ShowRuleFindings(bool verdict);
+
     CheckedView checkedView_;
     MethodTable methods_;
+    // The checks of the current request; null when they are off.
+    std::unique_ptr<rules::DocumentRules> rules_;
 
     // What a late load failure puts back: the fields as the preparation's
     // clearing step left them, and the schema record as it stood before.

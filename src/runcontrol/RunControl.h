@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "DocumentEvents.h"
 #include "ErrorList.h"
 
 namespace zv {
@@ -79,6 +80,7 @@ public:
         deadline_.store(kUnset, std::memory_order_relaxed);
         errors_.Clear();
         wholeWellFormed_.clear();
+        documentEvents_.store(nullptr, std::memory_order_relaxed);
     }
 
     // A file a pass of this request read to its end and found well-formed,
@@ -112,6 +114,12 @@ public:
         if (schemaNoteSink_ && !note.empty()) schemaNoteSink_(address, note);
     }
 
+    // Who is told of what the reading of the XML file meets (the checks
+    // beyond the schema). The one reading that takes it first feeds it;
+    // null when nobody asked or it has been taken.
+    void OfferDocumentEvents(DocumentEvents* events) noexcept { documentEvents_.store(events, std::memory_order_relaxed); }
+    DocumentEvents* TakeDocumentEvents() noexcept { return documentEvents_.exchange(nullptr, std::memory_order_relaxed); }
+
     // The control of the request running on this thread, or null (a
     // validator used on its own, as in its unit tests).
     static RunControl* Current() noexcept { return current_; }
@@ -141,6 +149,8 @@ private:
     std::string wholeWellFormed_;
     SchemaSink schemaSink_;
     SchemaNoteSink schemaNoteSink_;
+
+    std::atomic<DocumentEvents*> documentEvents_{nullptr};
     static inline thread_local RunControl* current_ = nullptr;
 };
 

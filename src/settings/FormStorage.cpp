@@ -96,6 +96,7 @@ bool FormStateControls::Checked(Control control) const {
     switch (control) {
     case Control::cbh_GetFromXML: return fields_.cbh_GetFromXML;
     case Control::chb_noDek: return fields_.chb_noDek;
+    case Control::chb_Kontrola: return fields_.chb_Kontrola;
     case Control::xsd_1: return fields_.xsd_1;
     case Control::xsd_2: return fields_.xsd_2;
     case Control::xsd_3: return fields_.xsd_3;
@@ -108,6 +109,7 @@ void FormStateControls::SetChecked(Control control, bool checked) {
     switch (control) {
     case Control::cbh_GetFromXML: fields_.cbh_GetFromXML = checked; break;
     case Control::chb_noDek: fields_.chb_noDek = checked; break;
+    case Control::chb_Kontrola: fields_.chb_Kontrola = checked; break;
     case Control::xsd_1: fields_.xsd_1 = checked; break;
     case Control::xsd_2: fields_.xsd_2 = checked; break;
     case Control::xsd_3: fields_.xsd_3 = checked; break;
@@ -256,7 +258,9 @@ ApplyResult FormStorage::Apply(FormControls& controls, const WindowPlacement& cu
     result.Applied = true;
 
     result.Placement = ReadPlacement(current, screens);
-    for (const StoredControl& stored : StoredControls) {
+    std::vector<StoredControl> controlsToApply(StoredControls.begin(), StoredControls.end());
+    controlsToApply.insert(controlsToApply.end(), AddedControls.begin(), AddedControls.end());
+    for (const StoredControl& stored : controlsToApply) {
         const Element* entry = Entry(std::string(stored.Component) + "_" + stored.Property);
         if (!entry) continue;
         try {
@@ -304,6 +308,13 @@ bool FormStorage::Store(const FormControls& controls, const WindowPlacement& cur
         }
     }
     Write("ZV", Scramble(ZV));
+    for (const StoredControl& added : AddedControls) {
+        try {
+            Write(std::string(added.Component) + "_" + added.Property, controls.Checked(added.Id) ? "TRUE" : "FALSE");
+        } catch (const std::exception&) {
+            // As above: the file keeps what it had.
+        }
+    }
     return true;
 }
 

@@ -48,7 +48,9 @@ struct ScreenSetup {
 };
 
 // The eight stored control values, in the order they are applied and stored.
-enum class Control { JvFilenameEdit_XML, ed_NameSpace, fn_ShematXSD, cbh_GetFromXML, xsd_1, xsd_2, chb_noDek, xsd_3 };
+enum class Control {
+    JvFilenameEdit_XML, ed_NameSpace, fn_ShematXSD, cbh_GetFromXML, xsd_1, xsd_2, chb_noDek, xsd_3, chb_Kontrola
+};
 
 struct StoredControl {
     Control Id;
@@ -65,6 +67,13 @@ inline constexpr std::array<StoredControl, 8> StoredControls = {{
     {Control::xsd_2, "xsd_2", "Checked"},
     {Control::chb_noDek, "chb_noDek", "Checked"},
     {Control::xsd_3, "xsd_3", "Checked"},
+}};
+
+// Controls added later, stored after everything above (ZV included), so a
+// file written before them still loads (the control keeps its default) and
+// the earlier entries keep their place and format.
+inline constexpr std::array<StoredControl, 1> AddedControls = {{
+    {Control::chb_Kontrola, "chb_Kontrola", "Checked"},
 }};
 
 // What the form storage reads from and sets on the window's controls. A

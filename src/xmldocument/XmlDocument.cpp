@@ -23,6 +23,7 @@
 #include "SourceLine.h"
 #include "files/Utf8File.h"
 #include "messages/Reasons.h"
+#include "runcontrol/DocumentEvents.h"
 #include "runcontrol/RunControl.h"
 
 namespace zv::xml {
@@ -70,6 +71,7 @@ struct Reader {
     bool terminating = false;         // the parser is told the input has ended
     std::optional<ParseError> error;  // the first error; later ones follow from it
     ElementPath open;                 // the elements open where the parser stands
+    DocumentEvents* rules = nullptr;  // told of every event, when this load feeds the checks beyond the schema
 };
 
 std::string EncoderName(xmlParserCtxtPtr context) {
@@ -206,6 +208,10 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
     Reader* reader = ReaderOf(context);
     if (reader == nullptr) return;
     reader->open.Start(localName, prefix);
+    if (reader->rules != nullptr)
+        reader->rules->StartElement(Text(localName), Text(prefix), Text(uri), attributeCount,
+                                    reinterpret_cast<const char* const*>(attributes), reader->context->input->line,
+                                    reader->context->input->col);
     if (reader->rootSeen) {
         // The parser pushes the element's name after this call.
         if (static_cast<unsigned>(reader->context->nameNr) + 1 > MaxDepth && !reader->error) {
@@ -284,6 +290,21 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
 }
 
 xmlParserInputPtr RefuseExternalEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
+
+// The rest of the events, only for the checks beyond the schema.
+void TellEnd(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+    OnEndElement(context, localName, prefix, uri);
+    if (Reader* reader = ReaderOf(context)) reader->rules->EndElement();
+}
+
+void TellText(void* context, const xmlChar* text, int length) {
+    if (Reader* reader = ReaderOf(context)) reader->rules->Text(Text(text), static_cast<std::size_t>(length));
+}
+
+void TellInstruction(void* context, const xmlChar* target, const xmlChar*) {
+    if (Reader* reader = ReaderOf(context))
+        reader->rules->ProcessingInstruction(Text(target), reader->context->input->line, reader->context->input->col);
+}
 
 // libxml2's SAX2 handlers for the prolog and the DTD (entities must be known
 // to check references), and nothing that builds a tree or keeps text.
@@ -382,6 +403,19 @@ public:
         // The first bytes decide the encoding (byte order mark or "<?xm").
         const std::size_t head = n < 4 ? n : 4;
         handler_ = MakeHandler();
+        // The request may want this reading to feed the checks beyond the schema.
+        if (control_ != nullptr) reader_.rules = control_->TakeDocumentEvents();
+        if (reader_.rules != nullptr) {
+            std::error_code unknown;
+            const std::uintmax_t size = std::filesystem::file_size(files::PathFromUtf8(fileName_), unknown);
+            reader_.rules->Begin(reinterpret_cast<const unsigned char*>(chunk_.data()), n,
+                                 unknown ? 0 : static_cast<std::uint64_t>(size));
+            handler_.endElementNs = TellEnd;
+            handler_.characters = TellText;
+            handler_.ignorableWhitespace = TellText;
+            handler_.cdataBlock = TellText;
+            handler_.processingInstruction = TellInstruction;
+        }
         context_.reset(xmlCreatePushParserCtxt(&handler_, nullptr, head > 0 ? chunk_.data() : nullptr,
                                                static_cast<int>(head), fileName_.c_str()));
         if (!context_) throw XmlLoadError("out of memory");
@@ -441,6 +475,7 @@ public:
                 reader_.error->line = context_->input != nullptr ? context_->input->line : 0;
             }
         }
+        if (reader_.rules != nullptr) reader_.rules->Finish(!reader_.error);
         if (reader_.error) {
             const ParseError& error = *reader_.error;
             // The line of the failure is read again from the file: the parser

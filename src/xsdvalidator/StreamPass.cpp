@@ -32,6 +32,7 @@
 #include "xmldocument/LibxmlErrorRoute.h"
 #include "files/Utf8File.h"
 #include "messages/Reasons.h"
+#include "runcontrol/DocumentEvents.h"
 #include "runcontrol/RunControl.h"
 #include "xmldocument/EntityLoop.h"
 
@@ -241,6 +242,15 @@ struct Reading {
     bool anyFinding = false;
     bool sawDoctype = false;
     bool tooDeep = false;
+    // Told of every event on this thread, whatever the validator does.
+    DocumentEvents* rules = nullptr;
+
+    void TellStart(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int attributeCount,
+                   const xmlChar** attributes) const {
+        const xmlParserInputPtr input = parser->inputNr > 1 ? parser->inputTab[0] : parser->input;
+        rules->StartElement(Text(localName), Text(prefix), Text(uri), attributeCount,
+                            reinterpret_cast<const char* const*>(attributes), input->line, input->col);
+    }
 
     // The byte of the file where the parser stands (in the document, also
     // while it reads an entity's text).
@@ -348,12 +358,14 @@ struct Reading {
 
 Reading* ReadingOf(void* context) { return static_cast<Reading*>(static_cast<xmlParserCtxtPtr>(context)->_private); }
 
-// SAX handlers when validating on the parser's thread: the pass looks at
-// each event, then the validator (when there is a schema).
+// SAX handlers when not recording (validating on the parser's thread, or
+// reading for the checks beyond the schema alone): the checks and the pass
+// look at each event, then the validator (when there is a schema).
 void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
                     const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes) {
     Reading* reading = ReadingOf(context);
     if (reading->text) reading->text->Flush();
+    if (reading->rules != nullptr) reading->TellStart(localName, prefix, uri, attributeCount, attributes);
     reading->pass->OnStart(localName, prefix, uri);
     if (reading->schemaSax != nullptr)
         reading->schemaSax->startElementNs(reading->schemaUser, localName, prefix, uri, namespaceCount, namespaces,
@@ -363,18 +375,28 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
 void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
     Reading* reading = ReadingOf(context);
     if (reading->text) reading->text->Flush();
+    if (reading->rules != nullptr) reading->rules->EndElement();
     reading->pass->OnEnd();
     if (reading->schemaSax != nullptr) reading->schemaSax->endElementNs(reading->schemaUser, localName, prefix, uri);
 }
 
 void OnText(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
-    reading->text->Add(false, text, length, reading->Offset());
+    if (reading->rules != nullptr) reading->rules->Text(Text(text), static_cast<std::size_t>(length));
+    if (reading->text) reading->text->Add(false, text, length, reading->Offset());
 }
 
 void OnCData(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
-    reading->text->Add(true, text, length, reading->Offset());
+    if (reading->rules != nullptr) reading->rules->Text(Text(text), static_cast<std::size_t>(length));
+    if (reading->text) reading->text->Add(true, text, length, reading->Offset());
+}
+
+void TellInstruction(void* context, const xmlChar* target, const xmlChar*) {
+    Reading* reading = ReadingOf(context);
+    if (reading->rules == nullptr) return;
+    const xmlParserInputPtr input = reading->parser->inputNr > 1 ? reading->parser->inputTab[0] : reading->parser->input;
+    reading->rules->ProcessingInstruction(Text(target), input->line, input->col);
 }
 
 // SAX handlers when validating on another thread: each event is recorded
@@ -383,6 +405,7 @@ void RecordStart(void* context, const xmlChar* localName, const xmlChar* prefix,
                  const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes) {
     Reading* reading = ReadingOf(context);
     reading->CountDepth();
+    if (reading->rules != nullptr) reading->TellStart(localName, prefix, uri, attributeCount, attributes);
     if (!reading->Records()) return;
     reading->Record([&] {
         event::WriteStart(*reading->events, reading->Offset(), localName, prefix, uri, namespaceCount, namespaces,
@@ -392,18 +415,21 @@ void RecordStart(void* context, const xmlChar* localName, const xmlChar* prefix,
 
 void RecordEnd(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
     Reading* reading = ReadingOf(context);
+    if (reading->rules != nullptr) reading->rules->EndElement();
     if (!reading->Records()) return;
     reading->Record([&] { event::WriteEnd(*reading->events, reading->Offset(), localName, prefix, uri); });
 }
 
 void RecordText(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
+    if (reading->rules != nullptr) reading->rules->Text(Text(text), static_cast<std::size_t>(length));
     if (!reading->Records()) return;
     reading->Record([&] { event::WriteText(*reading->events, event::Text, reading->Offset(), text, length); });
 }
 
 void RecordCData(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
+    if (reading->rules != nullptr) reading->rules->Text(Text(text), static_cast<std::size_t>(length));
     if (!reading->Records()) return;
     reading->Record([&] { event::WriteText(*reading->events, event::CData, reading->Offset(), text, length); });
 }
@@ -439,7 +465,7 @@ void OnValidatorError(void* context, xmlErrorPtr error) {
 
 // libxml2's SAX2 handlers for the prolog and the DTD (entities must be known
 // to expand references), and nothing that builds a tree or keeps text.
-xmlSAXHandler MakeHandler(bool recording, bool validating) {
+xmlSAXHandler MakeHandler(bool recording, bool validating, bool rules) {
     xmlSAXHandler handler;
     std::memset(&handler, 0, sizeof handler);
     xmlSAXVersion(&handler, 2);
@@ -448,11 +474,11 @@ xmlSAXHandler MakeHandler(bool recording, bool validating) {
     handler.startElement = nullptr;
     handler.endElement = nullptr;
     // The validator takes ignorable white space as text.
-    handler.characters = recording ? RecordText : validating ? OnText : nullptr;
+    handler.characters = recording ? RecordText : (validating || rules) ? OnText : nullptr;
     handler.ignorableWhitespace = handler.characters;
-    handler.cdataBlock = recording ? RecordCData : validating ? OnCData : nullptr;
+    handler.cdataBlock = recording ? RecordCData : (validating || rules) ? OnCData : nullptr;
     handler.comment = nullptr;
-    handler.processingInstruction = nullptr;
+    handler.processingInstruction = rules ? TellInstruction : nullptr;
     handler.getEntity = OnGetEntity;
     handler.internalSubset = OnInternalSubset;
     handler.warning = nullptr;
@@ -691,7 +717,12 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
         reading.events = events.get();
     }
 
-    xmlSAXHandler handler = MakeHandler(ownThread, options.schema != nullptr);
+    // The checks beyond the schema read along, when the request wants them
+    // from this reading.
+    reading.rules = pass.control != nullptr ? pass.control->TakeDocumentEvents() : nullptr;
+    if (reading.rules != nullptr)
+        reading.rules->Begin(reinterpret_cast<const unsigned char*>(feed.chunk->data()), feed.chunk->size(), size);
+    xmlSAXHandler handler = MakeHandler(ownThread, options.schema != nullptr, reading.rules != nullptr);
     std::unique_ptr<xmlParserCtxt, ContextFree> parser(
         xmlCreateIOParserCtxt(&handler, nullptr, &Feed::Read, &Feed::Close, &feed, XML_CHAR_ENCODING_NONE));
     if (!parser) {
@@ -780,6 +811,9 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
                              !reading.tooDeep && !reading.sawDoctype;
     result.wholeWellFormed = readCleanly && !syntaxError && (ownThread || wholeRead);
     if (result.wholeWellFormed && pass.control != nullptr) pass.control->NoteWholeWellFormed(filePath);
+    if (reading.rules != nullptr)
+        reading.rules->Finish(status == 0 && parser->wellFormed != 0 && !readFailed && !reading.anyFinding &&
+                              !reading.tooDeep && (ownThread || wholeRead));
     if (!e.set) return result;
 
     result.error.errorCode = CodeOf(e);

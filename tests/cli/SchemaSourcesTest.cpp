@@ -62,7 +62,11 @@ TEST(CliSchemaSources, TheShippedSchemasValidateTheOfficialSamplesWithoutTheNetw
     for (const Sample& sample : samples) {
         for (const std::string method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
             SCOPED_TRACE(std::string(sample.file) + " " + method);
-            const auto outcome = Validate(method, sample.declaration ? std::vector<std::string>{} : std::vector<std::string>{"--any-root"},
+            // The schema's verdict alone: one sample's control total breaks
+            // the rule its schema documents (the checks beyond it say so).
+            const auto outcome = Validate(method,
+                                          sample.declaration ? std::vector<std::string>{"--no-rules"}
+                                                             : std::vector<std::string>{"--any-root", "--no-rules"},
                                           Data + "/realdata-samples/" + sample.file);
             EXPECT_EQ(outcome.status, 0) << outcome.out;
             for (const std::string& line : LinesStartingWith(outcome.out, "{\"schema\""))

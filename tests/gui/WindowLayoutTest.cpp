@@ -202,10 +202,10 @@ TEST(MainWindow, TabVisitsTheControlsInScreenOrderWithOnlyTheCheckedRadioButtonA
     } cases[] = {
         {"IXMLDOM checked", w.xsd_2,
          {xmlButton, w.ed_NameSpace, w.fn_ShematXSD, schemaButton, w.cbh_GetFromXML, w.chb_noDek, w.xsd_2,
-          w.b_Walidatuj, w.JvFilenameEdit_XML}},
+          w.chb_Kontrola, w.b_Walidatuj, w.JvFilenameEdit_XML}},
         {"Validate.dll checked", w.xsd_3,
          {xmlButton, w.ed_NameSpace, w.fn_ShematXSD, schemaButton, w.cbh_GetFromXML, w.chb_noDek, w.xsd_3,
-          w.b_Walidatuj, w.JvFilenameEdit_XML}},
+          w.chb_Kontrola, w.b_Walidatuj, w.JvFilenameEdit_XML}},
     };
     w.show();
     QApplication::setActiveWindow(&w);

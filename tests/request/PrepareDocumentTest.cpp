@@ -54,7 +54,10 @@ std::vector<PrepareCase> Cases() {
         {"nested-declaration", true, false, "", "", false, "", "", {NotFound, Empty}},
         {"root-in-lower-case", true, false, "", "", false, "", "", {NotFound, Empty}},
         {"other-document-element", true, false, "", "", false, "", "", {NotFound, Empty}},
-        {"other-document-element/any-root", true, true, "", "", true, "http://crd.gov.pl/wzor/2023/06/29/12648/",
+        {"other-document-element/any-root", true, true, "", "", true, "http://example.com/faktura/",
+         "http://example.com/faktura/schemat.xsd"},
+        // A KSeF invoice is a document the program knows, as a declaration is.
+        {"ksef-invoice", true, false, "", "", true, "http://crd.gov.pl/wzor/2023/06/29/12648/",
          "http://crd.gov.pl/wzor/2023/06/29/12648/schemat.xsd"},
         {"malformed", true, false, "", "", false, "", "",
          {"plain: Błąd wczytania pliku XML:\\rZnacznik zamykający </Naglowk> nie pasuje do otwierającego <Naglowek> z wiersza 3\\r\\n"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
@@ -36,7 +37,8 @@ void RunOnce(const std::filesystem::path& file, FormState& fields, const std::st
     storage.Save();
 }
 
-TEST(SettingsFile, FirstStartAndCloseWritesTheSixteenEntriesByteForByte) {
+// The sixteen entries of the window's design, then the checks' switch.
+TEST(SettingsFile, FirstStartAndCloseWritesTheSeventeenEntriesByteForByte) {
     TempFolder folder;
     FormState fields;
     RunOnce(SettingsFileIn(folder.Path()), fields, "zvMirat 2026");
@@ -61,6 +63,7 @@ TEST(SettingsFile, FirstStartAndCloseWritesTheSixteenEntriesByteForByte) {
         "    <chb_noDek_Checked>FALSE</chb_noDek_Checked>\r\n"
         "    <xsd_3_Checked>FALSE</xsd_3_Checked>\r\n"
         "    <ZV>" + Scramble("zvMirat 2026") + "</ZV>\r\n"
+        "    <chb_Kontrola_Checked>TRUE</chb_Kontrola_Checked>\r\n"
         "  </Form1>\r\n"
         "</Configuration>\r\n";
     EXPECT_EQ(ReadBytes(SettingsFileIn(folder.Path())), expected);
@@ -68,6 +71,27 @@ TEST(SettingsFile, FirstStartAndCloseWritesTheSixteenEntriesByteForByte) {
     // A second run changes nothing: the file is its own fixed point.
     RunOnce(SettingsFileIn(folder.Path()), fields, "zvMirat 2026");
     EXPECT_EQ(ReadBytes(SettingsFileIn(folder.Path())), expected);
+}
+
+// A file written before the checks beyond the schema had a switch loads as
+// before, with the checks on; one that turned them off keeps them off.
+TEST(SettingsFile, TheChecksSwitchIsOptionalAndRemembered) {
+    TempFolder folder;
+    const auto file = SettingsFileIn(folder.Path());
+    FormState fields;
+    RunOnce(file, fields, "zv", [&] { fields.chb_Kontrola = false; });
+    std::string text = ReadBytes(file);
+    ASSERT_NE(text.find("<chb_Kontrola_Checked>FALSE</chb_Kontrola_Checked>"), std::string::npos);
+    FormState again;
+    RunOnce(file, again, "zv");
+    EXPECT_FALSE(again.chb_Kontrola);
+
+    const std::size_t entry = text.find("    <chb_Kontrola_Checked>");
+    std::ofstream(file, std::ios::binary) << text.erase(entry, text.find('\n', entry) + 1 - entry);
+    FormState older;
+    older.chb_Kontrola = true;
+    RunOnce(file, older, "zv", [&] { EXPECT_TRUE(older.chb_Kontrola); });
+    EXPECT_TRUE(older.chb_Kontrola);
 }
 
 struct EncodedFile {
@@ -219,7 +243,9 @@ TEST(SettingsFile, CharacterReferencesAreReadAsCharactersAndMarkupIsKeptInItsPla
         "    <FormVersion>0</FormVersion>\r\n";
     const std::string written = ReadBytes(file);
     EXPECT_EQ(written.substr(0, expected.size()), expected);
-    const std::string tail = "    <ZV>" + Scramble("zv") + "</ZV>\r\n  </Form1>\r\n</Configuration>\r\n<!-- koniec -->\r\n";
+    const std::string tail = "    <ZV>" + Scramble("zv") +
+                             "</ZV>\r\n    <chb_Kontrola_Checked>TRUE</chb_Kontrola_Checked>\r\n  </Form1>\r\n</Configuration>\r\n"
+                             "<!-- koniec -->\r\n";
     ASSERT_GE(written.size(), tail.size());
     EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
 

@@ -78,7 +78,7 @@ TEST(WindowSettings, ClosedAndStartedAgainTheWindowComesBackAtItsPlaceWithItsTex
     EXPECT_TRUE(w.Fields().xsd_3);
 }
 
-TEST(WindowSettings, FirstStartThenCloseWritesTheSixteenEntriesInOrderWithTheDesignStates) {
+TEST(WindowSettings, FirstStartThenCloseWritesTheEntriesInOrderWithTheDesignStates) {
     TempFolder folder;
     const auto file = settings::SettingsFileIn(folder.Path());
     ProgramRun(file).window->close();
@@ -100,7 +100,7 @@ TEST(WindowSettings, FirstStartThenCloseWritesTheSixteenEntriesInOrderWithTheDes
                            "_ NormPos JvFilenameEdit_XML_Text= ed_NameSpace_Text= fn_ShematXSD_Text= "
                            "cbh_GetFromXML_Checked=TRUE xsd_1_Checked=FALSE xsd_2_Checked=TRUE "
                            "chb_noDek_Checked=FALSE xsd_3_Checked=FALSE ZV=" +
-                           settings::Scramble(CreditLine) + " ");
+                           settings::Scramble(CreditLine) + " chb_Kontrola_Checked=TRUE ");
 }
 
 TEST(WindowSettings, RadioButtonsFromTheFileIncludingNoneChecked) {
