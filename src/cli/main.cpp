@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "BatchRun.h"
 #include "ConsoleView.h"
 #include "DefaultMethods.h"
+#include "ReportRun.h"
 #include "ErrorText.h"
 #include "ValidationRequest.h"
 #include "schemastore/SchemaStore.h"
@@ -24,6 +26,8 @@ constexpr int Failed = 2;
 const char* const Usage =
     "usage: zvsondrex-cli [--method IXMLDOM|MSXML6|Validate.dll] [--namespace TEXT] [--schema TEXT]\n"
     "                     [--keep-fields] [--any-root] [--prepare-only] [--all-errors] [--json] XMLFILE\n"
+    "       zvsondrex-cli [options] [--report PDFFILE] XMLFILE\n"
+    "       zvsondrex-cli [options] [--recursive] [--quiet] [--jobs N] XMLFILE|FOLDER...\n"
     "       zvsondrex-cli --schemas [--json]\n"
     "\n"
     "Runs one validation request as the window's Validate button would and prints\n"
@@ -41,9 +45,16 @@ const char* const Usage =
     "  --json           one JSON object per line: each schema document read, each error\n"
     "                   (with --all-errors), each message, then the fields and result\n"
     "  --schemas        list the schemas at hand without the network (shipped, cached)\n"
+    "  --report FILE    also write a PDF report of the check to FILE\n"
+    "\n"
+    "Several files, or a folder (its .xml files), are checked side by side, each\n"
+    "as one request; each file's output ends with one summary line:\n"
+    "  --recursive      take the .xml files of subfolders too\n"
+    "  --quiet          print only the summary lines\n"
+    "  --jobs N         check N files at once (default: one per core)\n"
     "\n"
     "Exit status: 0 the file is valid (or, with --prepare-only, prepared), 1 it is not\n"
-    "valid, 2 anything else.\n";
+    "valid, 2 anything else; for several files the worst of theirs.\n";
 
 struct Options {
     zv::FormState fields;
@@ -51,12 +62,17 @@ struct Options {
     bool allErrors = false;
     bool json = false;
     bool listSchemas = false;
+    std::vector<std::string> files;
+    bool recursive = false;
+    bool quiet = false;
+    unsigned jobs = 0;  // 0: one per core
+    std::optional<std::string> report;
 };
 
 // Fills `options` from the command line; false with `error` set when it is wrong.
 bool Parse(const std::vector<std::string>& args, Options& options, std::string& error) {
     auto& fields = options.fields;
-    std::optional<std::string> file;
+    std::vector<std::string>& files = options.files;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -83,11 +99,7 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
         };
 
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            if (file) {
-                error = "only one XML file can be given";
-                return false;
-            }
-            file = args[i];
+            files.push_back(args[i]);
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--method") {
@@ -123,27 +135,63 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
         } else if (arg == "--schemas") {
             if (!noValue()) return false;
             options.listSchemas = true;
+        } else if (arg == "--recursive") {
+            if (!noValue()) return false;
+            options.recursive = true;
+        } else if (arg == "--quiet") {
+            if (!noValue()) return false;
+            options.quiet = true;
+        } else if (arg == "--jobs") {
+            if (!takeValue()) return false;
+            std::size_t used = 0;
+            unsigned long jobs = 0;
+            try {
+                jobs = std::stoul(*value, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != value->size() || jobs == 0 || jobs > 1024) {
+                error = "--jobs needs a number from 1 to 1024";
+                return false;
+            }
+            options.jobs = static_cast<unsigned>(jobs);
+        } else if (arg == "--report") {
+            if (!takeValue()) return false;
+            options.report = *value;
         } else {
             error = "unknown option " + arg;
             return false;
         }
     }
     if (options.listSchemas) {
-        if (file) {
+        if (!files.empty()) {
             error = "--schemas takes no XML file";
             return false;
         }
         return true;
     }
-    if (!file) {
+    if (files.empty()) {
         error = "no XML file given";
         return false;
     }
-    fields.JvFilenameEdit_XML = *file;
+    if (options.report && options.prepareOnly) {
+        error = "--report cannot go with --prepare-only";
+        return false;
+    }
+    if (zv::cli::IsBatch(files)) {
+        if (options.report || options.prepareOnly) {
+            error = std::string(options.report ? "--report" : "--prepare-only") + " takes one XML file";
+            return false;
+        }
+        return true;
+    }
+    fields.JvFilenameEdit_XML = files.front();
     return true;
 }
 
 int Run(Options& options) {
+    if (options.report)
+        return zv::cli::RunWithReport(options.fields, options.json, options.allErrors, *options.report);
     zv::cli::ConsoleView view(std::cout, options.json);
     zv::ValidationRequest request(options.fields, view, zv::DefaultMethods());
     request.Control.SetSchemaSink(
@@ -205,6 +253,9 @@ int main(int argc, char** argv) {
     }
     try {
         if (options.listSchemas) return ListSchemas(options);
+        if (zv::cli::IsBatch(options.files))
+            return zv::cli::RunBatch(options.files, options.fields,
+                                     {options.json, options.allErrors, options.quiet, options.recursive, options.jobs});
         return Run(options);
     } catch (const std::exception& failure) {
         std::cerr << "zvsondrex-cli: " << failure.what() << "\n";

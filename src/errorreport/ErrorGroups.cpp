@@ -32,6 +32,8 @@ void DropQuoted(std::string& text) {
         text.erase(from, close + 1 - from);
         at = from;
     }
+    // "(wielkość liter ma znaczenie: 'PL')" leaves its colon bare.
+    for (std::size_t bare; (bare = text.find(":)")) != std::string::npos;) text.erase(bare, 1);
 }
 
 }  // namespace

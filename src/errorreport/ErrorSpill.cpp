@@ -28,7 +28,7 @@ bool ReadText(std::FILE* file, std::string& text) {
 
 }  // namespace
 
-ErrorSpill::ErrorSpill() : file_(std::tmpfile()) { complete_ = file_ != nullptr; }
+ErrorSpill::ErrorSpill() = default;
 
 ErrorSpill::~ErrorSpill() {
     if (file_ != nullptr) std::fclose(file_);
@@ -37,6 +37,11 @@ ErrorSpill::~ErrorSpill() {
 void ErrorSpill::Append(const FoundError& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!complete_) return;
+    // Opened at the first error: a valid file among thousands holds no file open.
+    if (file_ == nullptr && (file_ = std::tmpfile()) == nullptr) {
+        complete_ = false;
+        return;
+    }
     std::fseek(file_, 0, SEEK_END);
     const bool written = WriteNumber(file_, static_cast<std::uint64_t>(error.line)) &&
                          WriteNumber(file_, static_cast<std::uint64_t>(error.column)) &&

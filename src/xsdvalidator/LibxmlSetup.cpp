@@ -195,7 +195,10 @@ xmlParserInputPtr EntityLoader(const char* url, const char* id, xmlParserCtxtPtr
     try {
         const store::Document document = store::Fetch(location, CurrentWait());
         NoteImports(document);
-        if (RunControl* control = RunControl::Current()) control->SchemaRead(location, store::OriginName(document.from));
+        if (RunControl* control = RunControl::Current()) {
+            control->SchemaRead(location, store::OriginName(document.from));
+            control->SchemaContent(location, document.bytes);
+        }
         return MemoryInput(ctxt, document.bytes, document.base);
     } catch (const store::FetchError& e) {
         FetchLog::Record(CodeOf(e.failure()), location, e.cause(), e.failure() == store::Failure::Cancelled);
