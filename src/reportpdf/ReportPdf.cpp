@@ -26,6 +26,10 @@ QString ReportHtml(const errorreport::ValidationReport& report) {
         for (const auto& [label, value] : section.lines) {
             if (label.empty())
                 html += QStringLiteral("<tr><td colspan=\"2\">") + Html(value) + QStringLiteral("</td></tr>");
+            else if (label.find("SHA-256") != std::string::npos)  // a digest is read whole, never broken
+                html += QStringLiteral("<tr><td><b>") + Html(label) +
+                        QStringLiteral("</b></td><td style=\"white-space: nowrap; font-family: monospace\">") + Html(value) +
+                        QStringLiteral("</td></tr>");
             else
                 html += QStringLiteral("<tr><td><b>") + Html(label) + QStringLiteral("</b></td><td>") + Html(value) +
                         QStringLiteral("</td></tr>");
