@@ -232,6 +232,7 @@ void TForm_Kartelo::StartRun() {
     runFields_ = fields_;
     stopAsked_ = false;
     request_.Control.Reset();
+    runRecord_.Attach(request_);
 
     // Nothing the user does meanwhile may reach the run: the controls that
     // would change it wait, and come back as they were.
@@ -394,7 +395,13 @@ void TForm_Kartelo::MessageBoxWithDetails(const std::string& text, const std::st
                                           const std::string& details) {
     OnWindowThread([&] {
         ShowRunFields();
-        if (!closing_) app::ShowMessageBox(app::DialogOwner(this), text, caption, flags, details);
+        if (closing_) return;
+        // The box's list of every error can open in a window of its own.
+        const auto openList = [&] {
+            auto* list = new app::ErrorListWindow(runRecord_.ListData(runFields_, text, request_.DocumentInvalid), this);
+            list->show();
+        };
+        app::ShowMessageBox(app::DialogOwner(this), text, caption, flags, details, openList);
     });
 }
 

@@ -29,14 +29,14 @@ FileCheck CheckFile(FormState fields, FormView& view, const MethodTable& methods
     });
     std::mutex schemasMutex;  // the method may read schemas on a helper thread
     request.Control.SetSchemaContentSink([&](const std::string& address, const std::string& bytes) {
-        errorreport::Sha256 digest;
-        digest.Update(bytes);
         const std::lock_guard<std::mutex> lock(schemasMutex);
-        check.schemas.push_back({address, "", digest.HexDigest()});
+        errorreport::NoteSchemaContent(check.schemas, address, bytes);
     });
     request.Control.SetSchemaSink([&](const std::string& address, const std::string& from) {
-        const std::lock_guard<std::mutex> lock(schemasMutex);
-        check.schemas.push_back({address, from, ""});
+        {
+            const std::lock_guard<std::mutex> lock(schemasMutex);
+            errorreport::NoteSchemaRead(check.schemas, address, from);
+        }
         if (options.onSchema) options.onSchema(address, from);
     });
 
@@ -48,18 +48,6 @@ FileCheck CheckFile(FormState fields, FormView& view, const MethodTable& methods
     check.fields = fields;
     check.messages = log.Texts();
     check.form = FormName(check.fields);
-    // The two sinks tell of one document one after the other: one entry each.
-    std::vector<errorreport::SchemaSource> merged;
-    for (const auto& entry : check.schemas) {
-        if (!merged.empty() && merged.back().address == entry.address &&
-            (merged.back().from.empty() != entry.from.empty())) {
-            if (merged.back().from.empty()) merged.back().from = entry.from;
-            if (merged.back().sha256.empty()) merged.back().sha256 = entry.sha256;
-            continue;
-        }
-        merged.push_back(entry);
-    }
-    check.schemas = std::move(merged);
     return check;
 }
 

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "Sha256.h"
+
 namespace zv::errorreport {
 
 namespace {
@@ -18,6 +20,22 @@ std::string FromText(const std::string& from) {
 }
 
 }  // namespace
+
+void NoteSchemaRead(std::vector<SchemaSource>& schemas, const std::string& address, const std::string& from) {
+    if (!schemas.empty() && schemas.back().address == address && schemas.back().from.empty())
+        schemas.back().from = from;
+    else
+        schemas.push_back({address, from, ""});
+}
+
+void NoteSchemaContent(std::vector<SchemaSource>& schemas, const std::string& address, const std::string& bytes) {
+    Sha256 digest;
+    digest.Update(bytes);
+    if (!schemas.empty() && schemas.back().address == address && schemas.back().sha256.empty())
+        schemas.back().sha256 = digest.HexDigest();
+    else
+        schemas.push_back({address, "", digest.HexDigest()});
+}
 
 std::string VerdictText(int status) {
     if (status == 0) return "Plik poprawny";

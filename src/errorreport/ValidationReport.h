@@ -16,6 +16,11 @@ struct SchemaSource {
     std::string sha256;
 };
 
+// A schema document's address and origin, and its bytes, are told apart,
+// one after the other; these put both into one entry.
+void NoteSchemaRead(std::vector<SchemaSource>& schemas, const std::string& address, const std::string& from);
+void NoteSchemaContent(std::vector<SchemaSource>& schemas, const std::string& address, const std::string& bytes);
+
 // What a report kept with a filing says of one check.
 struct ValidationReport {
     std::string fileName;
