@@ -30,6 +30,7 @@
 #include "Application.h"
 #include "CreditLine.h"
 #include "FileNameEdit.h"
+#include "BatchWindow.h"
 #include "MessageDialogs.h"
 #include "WindowFont.h"
 
@@ -88,12 +89,13 @@ QAccessibleInterface* MainWindowAccessible(const QString&, QObject* object) {
 }  // namespace
 
 TForm_Kartelo::TForm_Kartelo(MethodTable methods, QWidget* parent)
-    : QWidget(parent), request_(runFields_, *this, std::move(methods)) {
+    : QWidget(parent), request_(runFields_, *this, methods), methods_(std::move(methods)) {
     static const bool accessibleAsWindow = (QAccessible::installFactory(MainWindowAccessible), true);
     (void)accessibleAsWindow;
     // A box that reports a document's errors offers all of them.
     request_.Control.SetCollectErrors(true);
     CreateControls();
+    app::OfferSeveralFiles(*this, *JvFilenameEdit_XML, [this] { ReadFields(); return fields_; }, methods_);
     FormCreate();
 }
 
