@@ -22,8 +22,8 @@ code the validators call. That measures the wording alone, whatever the validato
 
 Usage: scripts/reason-coverage.py [--build build] [--realdata ../shared/realdata]
                                   [--timeout 60] [--methods IXMLDOM,MSXML6,Validate.dll] [--engines]
-Prints one row per method (or engine) and corpus, then the reasons left in English (most
-frequent first).
+Prints one row per method (or engine) and corpus, then the reasons left in English and those
+that show a regular expression or a type's bare name (most frequent first).
 """
 
 import argparse
@@ -41,6 +41,8 @@ POLISH = re.compile(r"[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]|\b(nie|wartość|el
 # The engines' English, which a reason must not carry even inside Polish words.
 ENGLISH = re.compile(r"\b(is not|are not|not allowed|expected|Expected|failed|Failed|cannot|does not|the value|The value|"
                      r"missing|invalid|declared)|Element '[^']*': [A-Z]")
+# What a reader cannot follow: a regular expression or a type's bare name.
+TECHNICAL = re.compile(r"\\d|\[[0-9A-Za-z]-[0-9A-Za-z]|\{\d+(,\d*)?\}|nie pasuje do wzorca|\btypu (xs:|T[A-Z])|\bxs:[a-z]")
 PATH_PREFIX = re.compile(r"^(/[^\s:]*(:[^\s/:]+)?)+: ")
 
 
@@ -190,6 +192,7 @@ def main():
         corpora.append(("fixtures", fixture_cases(root)))
 
         english = collections.Counter()
+        technical = collections.Counter()
         print(f"{'method':<13} {'corpus':<9} {'files':>5} {'invalid':>7} {'timeout':>7} {'listed':>6} "
               f"{'reasons':>7} {'polish':>6} {'english':>7} {'share':>6}")
         for method in methods:
@@ -211,12 +214,19 @@ def main():
                             polish += 1
                         else:
                             english[PATH_PREFIX.sub("", reason)[:160]] += 1
+                        body = re.sub(r"'[^']*'", "''", PATH_PREFIX.sub("", reason))
+                        if TECHNICAL.search(body):
+                            technical[body[:160]] += 1
                 share = f"{100.0 * polish / total:.1f}%" if total else "n/a"
                 print(f"{method:<13} {corpus:<9} {len(cases):>5} {invalid:>7} {timeouts:>7} {listed:>6} "
                       f"{total:>7} {polish:>6} {total - polish:>7} {share:>6}", flush=True)
         if english:
             print("\nreasons left in English (count, text):")
             for text, count in english.most_common(40):
+                print(f"{count:>6}  {text}")
+        if technical:
+            print("\nreasons showing a regular expression or a type's name (count, text):")
+            for text, count in technical.most_common(40):
                 print(f"{count:>6}  {text}")
     finally:
         shutil.rmtree(workdir, ignore_errors=True)

@@ -1,4 +1,5 @@
 #include "Form_Kartelo.h"
+#include "FormLabel.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -129,6 +130,7 @@ void TForm_Kartelo::CreateControls() {
     ed_NameSpace = Place(new QLineEdit(Client), 0, 53, 345, 21);
     ed_NameSpace_Label = AutoSize(Place(new QLabel(QStringLiteral("&NameSpace"), Client), 0, 37, 59, 13));
     ed_NameSpace_Label->setBuddy(ed_NameSpace);
+    l_Formularz = Place(new app::FormLabel(Client), 64, 37, 281, 13);
     Label1->setBuddy(fn_ShematXSD);
     Label2->setBuddy(JvFilenameEdit_XML);
 
@@ -336,6 +338,7 @@ void TForm_Kartelo::ShowRunFields() {
         fields_.fn_ShematXSD = runFields_.fn_ShematXSD;
         fields_.b_Walidatuj_Caption = runFields_.b_Walidatuj_Caption;
         fields_.b_Walidatuj_Enabled = runFields_.b_Walidatuj_Enabled;
+        l_Formularz->ShowFormOf(runFields_.JvFilenameEdit_XML, runFields_.ed_NameSpace);
     }
     ShowFields();
 }

@@ -25,6 +25,9 @@ namespace zv {
 namespace widgets {
 class FileNameEdit;
 }
+namespace app {
+class FormLabel;
+}
 
 // The main window. Its widgets are bound to a FormState record; a press of
 // "Walidatuj" hands a copy of it to the validation logic (ValidationRequest),
@@ -101,6 +104,8 @@ public:
     widgets::FileNameEdit* JvFilenameEdit_XML;
     QLineEdit* ed_NameSpace;
     QLabel* ed_NameSpace_Label;
+    // Beside "NameSpace": the form of the document the last run read.
+    app::FormLabel* l_Formularz;
     QCheckBox* cbh_GetFromXML;
     QWidget* Panel1;
     QLabel* Label3;

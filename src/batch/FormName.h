@@ -6,7 +6,7 @@
 namespace zv::batch {
 
 // The name of the form a checked document is, as a summary and a report show
-// it; until the form is recognised by name, its namespace stands for it.
+// it: the known form its head names, else its namespace.
 std::string FormName(const FormState& fields);
 
 }  // namespace zv::batch

@@ -11,6 +11,7 @@
 #include "DefaultMethods.h"
 #include "FileCheck.h"
 #include "JsonString.h"
+#include "LastLines.h"
 #include "WorkerPool.h"
 #include "files/Utf8File.h"
 #include "xsdvalidator/XsdValidator.h"
@@ -99,7 +100,8 @@ int RunBatch(const std::vector<std::string>& inputs, const FormState& fields, co
                     });
                 }
                 std::cout << slot->messages.str();
-                ConsoleView(std::cout, options.json).ShowFields(slot->check.fields, slot->check.result);
+                ConsoleView lastLines(std::cout, options.json);
+                ShowLastLines(lastLines, slot->check.fields, slot->check.result);
             }
             PrintSummary(std::cout, slot->check, options.json);
             worst = std::max(worst, slot->check.status);

@@ -61,6 +61,16 @@ void ConsoleView::SchemaRead(const std::string& address, const std::string& from
     out_.flush();
 }
 
+void ConsoleView::SchemaListed(const std::string& address, const std::string& from, const std::string& form) {
+    if (form.empty()) return SchemaRead(address, from);
+    if (json_)
+        out_ << "{\"schema\":{\"address\":" << JsonString(address) << ",\"from\":" << JsonString(from)
+             << ",\"form\":" << JsonString(form) << "}}\n";
+    else
+        out_ << "schema (" << from << "): " << address << " (" << form << ")\n";
+    out_.flush();
+}
+
 void ConsoleView::ShowFoundError(const FoundError& error) {
     if (json_) {
         out_ << "{\"error\":{\"line\":" << error.line << ",\"column\":" << error.column << ",\"offset\":" << error.offset
@@ -73,6 +83,16 @@ void ConsoleView::ShowFoundError(const FoundError& error) {
         out_ << "[error] line " << error.line << ", column " << error.column << ", offset " << error.offset << ": " << reason
              << "\n";
     }
+    out_.flush();
+}
+
+void ConsoleView::ShowForm(const forms::Identification& form) {
+    if (json_)
+        out_ << "{\"form\":{\"name\":" << JsonString(form.name) << ",\"display\":" << JsonString(form.display)
+             << ",\"known\":" << (form.known ? "true" : "false") << ",\"resembles\":" << JsonString(form.resembles)
+             << ",\"note\":" << JsonString(form.note) << ",\"text\":" << JsonString(form.Text()) << "}}\n";
+    else
+        out_ << "form: " << form.Text() << "\n";
     out_.flush();
 }
 

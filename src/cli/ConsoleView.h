@@ -5,6 +5,7 @@
 
 #include "FormState.h"
 #include "FormView.h"
+#include "forms/FormIdentification.h"
 #include "runcontrol/ErrorList.h"
 
 namespace zv::cli {
@@ -27,11 +28,20 @@ public:
     // One schema document the run read, and where it came from ("catalog",
     // "shipped", "cache", "network" or "file").
     void SchemaRead(const std::string& address, const std::string& from);
+    // One schema at hand (--schemas), with the display text of the form it
+    // is the schema of (empty: a type library or an unknown schema): the
+    // SchemaRead line, with "form":"..." or " (FORM)" added.
+    void SchemaListed(const std::string& address, const std::string& from, const std::string& form);
 
     // One error of the document, as it is found (--all-errors):
     // {"error":{"line":N,"column":N,"offset":N,"path":"...","reason":"..."}}
     // or a readable line.
     void ShowFoundError(const FoundError& error);
+
+    // The form the document is: {"form":{"name":"...","display":"...",
+    // "known":true,"resembles":"...","note":"...","text":"..."}} or
+    // "form: TEXT".
+    void ShowForm(const forms::Identification& form);
 
     // The last lines: the three field texts and the method's result (null
     // when no method ran; only the JSON form shows it).

@@ -5,6 +5,7 @@
 #include "ConsoleView.h"
 #include "DefaultMethods.h"
 #include "FileCheck.h"
+#include "LastLines.h"
 
 #ifdef ZV_PDF_REPORT
 #include <QGuiApplication>
@@ -26,7 +27,7 @@ int RunWithReport(FormState& fields, bool json, bool allErrors, const std::strin
     if (allErrors) options.onError = [&view](const FoundError& error) { view.ShowFoundError(error); };
     const batch::FileCheck check = batch::CheckFile(fields, view, DefaultMethods(), options);
     fields = check.fields;
-    view.ShowFields(check.fields, check.result);
+    ShowLastLines(view, check.fields, check.result);
 
     // Qt's PDF writer needs a GUI application; "offscreen" needs no display.
     static char name[] = "zvsondrex-cli";

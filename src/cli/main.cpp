@@ -10,10 +10,13 @@
 
 #include "BatchRun.h"
 #include "ConsoleView.h"
+#include "LastLines.h"
 #include "DefaultMethods.h"
 #include "ReportRun.h"
 #include "ErrorText.h"
 #include "ValidationRequest.h"
+#include "forms/DocumentHead.h"
+#include "forms/KnownForms.h"
 #include "schemastore/SchemaStore.h"
 
 namespace {
@@ -223,14 +226,18 @@ int Run(Options& options) {
         status = Valid;
     else if (request.DocumentInvalid)
         status = Invalid;
-    view.ShowFields(options.fields, result);
+    zv::cli::ShowLastLines(view, options.fields, result);
     return status;
 }
 
 // The schemas at hand without the network: shipped ones, then cached ones.
 int ListSchemas(const Options& options) {
     zv::cli::ConsoleView view(std::cout, options.json);
-    for (const auto& entry : zv::schemastore::List()) view.SchemaRead(entry.address, zv::schemastore::OriginName(entry.from));
+    for (const auto& entry : zv::schemastore::List()) {
+        const zv::forms::KnownForm* form = zv::forms::FormOfSchemaAddress(entry.address);
+        view.SchemaListed(entry.address, zv::schemastore::OriginName(entry.from),
+                          form == nullptr ? std::string() : zv::forms::DisplayText(*form));
+    }
     return Valid;
 }
 

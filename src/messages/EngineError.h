@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace zv::messages {
 
@@ -19,6 +20,11 @@ struct EngineError {
     std::string message;  // the engine's own text, UTF-8, without a trailing line break
     std::string element;  // the element as the document writes it ("tns:K_19"); empty when none applies
     std::string path;     // "/tns:JPK/tns:SprzedazWiersz[12345]/tns:K_19"; empty when none applies
+    // What the schema allows where the engine's own text does not say it
+    // (Xerces names neither an enumeration's values nor an element's fixed
+    // value): filled in by the caller from the grammar, else empty.
+    std::vector<std::string> allowed;
+    std::string fixedValue;
 };
 
 }  // namespace zv::messages

@@ -13,6 +13,7 @@
 
 #include "EngineReasons.h"
 #include "ReasonText.h"
+#include "TypeWords.h"
 #include "ValueHints.h"
 
 namespace zv::messages::detail {
@@ -278,17 +279,29 @@ std::string SimpleValue(const Context& context) {
         if (close != std::string::npos) type = body.substr(typeAt + 6, close - typeAt - 6);
     }
     const char* builtIn = BuiltInExpected(type);
-    const std::string typeWords = type.empty() ? std::string("typu określonego w schemacie")
-                                               : "typu " + (builtIn ? type : LocalName(type));
+    // A type the user knows by what it holds is said so ("datą z godziną
+    // w postaci ..."), never by its name alone.
+    const std::string local = LocalName(StartsWith(type, "xs:") ? type.substr(3) : type);
+    const std::string plain = words::TypeWords(local);
+    const std::string typeWords = type.empty() || builtIn ? std::string("typu określonego w schemacie")
+                                                          : "typu określonego w schemacie (" + LocalName(type) + ")";
     std::string kind;
     if (Contains(body, "list type")) kind = " (lista wartości oddzielonych spacjami)";
     if (Contains(body, "union type")) kind = " (żaden z typów składowych go nie przyjmuje)";
     if (!valueShown) {
+        if (!plain.empty() && kind.empty()) return "treść elementu nie jest " + plain;
         std::string sentence = "treść elementu nie pasuje do " + typeWords + kind;
         if (builtIn) sentence += "; oczekiwano: " + std::string(builtIn);
         return sentence;
     }
     const std::string& value = context.error.str1;
+    if (!plain.empty() && kind.empty()) {
+        std::string sentence = "wartość " + Quoted(value) + " nie jest " + plain;
+        std::string hint = words::TypeHint(local, value);
+        // The words of a boolean already say how it is written.
+        if (hint.empty() && local != "boolean") hint = ValueHint(value);
+        return WithHint(sentence, hint);
+    }
     const std::string sentence = "wartość " + Quoted(value) + " nie pasuje do " + typeWords + kind;
     // The hint for a typical mistake says what is expected in its own words.
     const std::string hint = ValueHint(value);
@@ -324,21 +337,7 @@ std::string Enumeration(const Context& context) {
         if (open != std::string::npos && close != std::string::npos && close > open)
             set = context.subject.body.substr(open + 1, close - open - 1);
     }
-    const std::vector<std::string> items = EnumerationSet(set);
-    std::string sentence = "wartość " + Quoted(e.str1) + " jest niedozwolona";
-    if (!items.empty()) {
-        sentence += items.size() == 1 ? "; dozwolona jest tylko wartość " + Cut(items[0])
-                                      : "; dozwolona jest jedna z wartości: " + ShortList(items);
-        const std::string trimmed = Trimmed(e.str1 + " ");
-        std::string upper = trimmed;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (const std::string& item : items) {
-            if (item == e.str1) break;
-            if (item == trimmed) return sentence + " (bez spacji: '" + item + "')";
-            if (item == upper) return sentence + " (wielkość liter ma znaczenie: '" + item + "')";
-        }
-    }
-    return sentence;
+    return text::NotAllowedSentence(e.str1, EnumerationSet(set));
 }
 
 // "2" -> long long, or -1.
@@ -496,9 +495,12 @@ std::string ValiditySentence(Context& context) {
         }
         case XML_SCHEMAV_CVC_PATTERN_VALID:
             if (!e.str2.empty()) {
-                std::string sentence = "wartość " + Quoted(e.str1) + " nie pasuje do wzorca " + Cut(e.str2);
+                // In words where they can be told; the expression itself
+                // only where they cannot.
                 const std::string words = PatternInWords(e.str2);
-                if (!words.empty()) sentence += " (" + words + ")";
+                const std::string sentence = words.empty()
+                                                 ? "wartość " + Quoted(e.str1) + " nie pasuje do wzorca " + Cut(e.str2)
+                                                 : "wartość " + Quoted(e.str1) + " nie ma wymaganej postaci: " + words;
                 return WithHint(sentence, ValueHint(e.str1, e.str2));
             }
             break;

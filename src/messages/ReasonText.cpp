@@ -1,5 +1,6 @@
 #include "ReasonText.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace zv::messages::text {
@@ -149,6 +150,22 @@ std::string Located(const EngineError& error, const std::string& sentence) {
     if (!error.path.empty()) return error.path + ": " + sentence;
     if (!error.element.empty()) return "element " + error.element + ": " + sentence;
     return Capitalized(sentence);
+}
+
+std::string NotAllowedSentence(const std::string& value, const std::vector<std::string>& items) {
+    std::string sentence = "wartość " + Quoted(value) + " jest niedozwolona";
+    if (items.empty()) return sentence;
+    sentence += items.size() == 1 ? "; dozwolona jest tylko wartość " + Cut(items[0])
+                                  : "; dozwolona jest jedna z wartości: " + ShortList(items);
+    const std::string trimmed = Trimmed(value + " ");
+    std::string upper = trimmed;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& item : items) {
+        if (item == value) break;
+        if (item == trimmed) return sentence + " (bez spacji: '" + item + "')";
+        if (item == upper) return sentence + " (wielkość liter ma znaczenie: '" + item + "')";
+    }
+    return sentence;
 }
 
 }  // namespace zv::messages::text

@@ -47,6 +47,11 @@ private:
     std::map<std::string, std::string> prefixes_;  // namespace -> prefix ("" for the default namespace)
 };
 
+// "wartość 'v' jest niedozwolona; dozwolona jest jedna z wartości: A, B"
+// (or "tylko wartość A"), with a pointer at the slip when the value is one of
+// them but for blanks around it or its letter case.
+std::string NotAllowedSentence(const std::string& value, const std::vector<std::string>& items);
+
 // The reason as it is shown: the element's path (or its name) in front of a
 // Polish sentence that begins in lower case.
 std::string Located(const EngineError& error, const std::string& sentence);

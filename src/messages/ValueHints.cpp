@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ReasonText.h"
+#include "TypeWords.h"
 
 namespace zv::messages::hints {
 
@@ -41,6 +42,13 @@ std::string ValueHint(const std::string& value, const std::string& pattern) {
     if (upper == "TAK" || upper == "NIE" || upper == "T" || upper == "N" || upper == "YES" || upper == "NO")
         return "wartość logiczną zapisuje się jako true albo false (albo 1 i 0)";
     if (std::regex_match(value, spacedCode)) return "wartość zapisuje się bez spacji";
+    // A code in capitals and digits whose pattern has no room for a blank
+    // (a SWIFT/BIC, an IBAN); words typed in its place are no such slip.
+    static const std::regex innerBlank(R"(\s*[A-Z0-9]+( +[A-Z0-9]+)+\s*)");
+    if (!pattern.empty() && std::regex_match(value, innerBlank) && pattern.find(' ') == std::string::npos &&
+        pattern.find("\\s") == std::string::npos && pattern.find('.') == std::string::npos &&
+        pattern.find("\\p") == std::string::npos && pattern.find("[^") == std::string::npos)
+        return "wartość zapisuje się bez spacji";
     // A pattern that starts with letters wants the country prefix.
     if (std::regex_match(value, prefixedNip) && pattern.rfind("[A-Z]", 0) != 0)
         return "numer zapisuje się bez przedrostka kraju (np. PL), samymi cyframi";
@@ -51,6 +59,7 @@ std::string ValueHint(const std::string& value, const std::string& pattern) {
 }
 
 std::string PatternInWords(const std::string& pattern) {
+    if (std::string known = words::PatternWords(pattern); !known.empty()) return known;
     static const std::regex fraction(R"(\\\.(?:\\d|\[0-9\])\{(\d+)(?:,(\d+))?\}(\)?)(\??))");
     static const std::regex digitsOnly(R"((?:\\d|\[0-9\])\{(\d+)(?:,(\d+))?\})");
     static const std::regex lettersOnly(R"(\[A-Z\]\{(\d+)\})");

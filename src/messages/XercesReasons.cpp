@@ -15,6 +15,7 @@
 
 #include "EngineReasons.h"
 #include "ReasonText.h"
+#include "TypeWords.h"
 #include "ValueHints.h"
 
 namespace zv::messages::detail {
@@ -571,11 +572,20 @@ std::string Worded(const Compiled& form, std::vector<std::string> values) {
         const std::size_t at = sentence.find(empty);
         if (at != std::string::npos) sentence.erase(at, std::string(empty).size());
     }
+    // A pattern in words, and the expression itself only where they
+    // cannot be told; a type by what it holds, not by its name.
     if (form.withPattern) {
         const std::string words = hints::PatternInWords(values[1]);
-        if (!words.empty()) sentence += " (" + words + ")";
+        if (!words.empty()) sentence = "wartość '" + values[0] + "' nie ma wymaganej postaci: " + words;
     }
-    if (form.hint) {
+    bool typeWorded = false;
+    if (form.code == XE::VALUE_Invalid_Name) {
+        const std::string words = words::TypeWords(values[1]);
+        typeWorded = !words.empty();
+        if (typeWorded) sentence = "wartość '" + values[0] + "' nie jest " + words;
+    }
+    // The words of a type already say how it is written.
+    if (form.hint && !typeWorded) {
         const std::string hint = hints::ValueHint(values[0], form.withPattern ? values[1] : std::string());
         if (!hint.empty()) sentence += "; " + hint;
     }
@@ -644,6 +654,17 @@ std::string Reason(const EngineError& e, const std::unordered_map<int, const cha
          (e.code == V::DatatypeError || e.code == V::DisplayErrorMessage || e.code == V::DatatypeValidationFailure)) ||
         (e.engine == EngineError::Engine::XercesParser &&
          (e.code == E::XMLException_Fatal || e.code == E::XMLException_Error || e.code == E::XMLException_Warning));
+    // The values an enumeration allows and an element's fixed value, where
+    // the grammar gave them (Xerces' own text names neither).
+    if (e.engine == EngineError::Engine::XercesValidity && e.code == V::DatatypeError && !e.allowed.empty()) {
+        static const std::regex notInEnumeration(R"(value '(.*)' not in enumeration\s*)");
+        std::smatch match;
+        const std::string datatypeText = !e.str1.empty() ? e.str1 : e.message;
+        if (std::regex_match(datatypeText, match, notInEnumeration)) return text::NotAllowedSentence(match[1].str(), e.allowed);
+    }
+    if (e.engine == EngineError::Engine::XercesValidity && e.code == V::FixedDifferentFromActual && !e.fixedValue.empty())
+        return "treść elementu '" + Cut(WrittenNames(e.str1)) + "' różni się od wartości stałej " + text::Quoted(e.fixedValue) +
+               " wymaganej przez schemat";
     if (carriesText) {
         const std::string translated = TranslateForm(!e.str1.empty() ? e.str1 : e.message);
         if (!translated.empty()) return translated;
@@ -662,6 +683,8 @@ std::string Reason(const EngineError& e, const std::unordered_map<int, const cha
 }  // namespace
 
 std::string XercesReason(const EngineError& e) {
+    if (e.engine == EngineError::Engine::XercesDatatype && e.code == XE::VALUE_NotIn_Enumeration && !e.allowed.empty())
+        return Located(e, text::NotAllowedSentence(e.str1, e.allowed));
     const std::string sentence = e.engine == EngineError::Engine::XercesDatatype ? TranslateExcept(e)
                                  : Reason(e, e.engine == EngineError::Engine::XercesValidity ? ValidityTexts() : ParserTexts());
     if (sentence.empty()) return "";

@@ -131,7 +131,7 @@ ElementTrail::Place ElementTrail::ForError() const {
     const bool inCurrent = top == nullptr || (depth_ >= 1 && top == levels_[depth_ - 1].slot) ||
                            (depth_ >= 2 && top == levels_[depth_ - 2].slot);
     if (depth_ > 0 && inCurrent) {
-        return Place{ToUtf8(NameOf(depth_ - 1).c_str()), PathTo(depth_)};
+        return Place{ToUtf8(NameOf(depth_ - 1).c_str()), PathTo(depth_), levels_[depth_ - 1].decl};
     }
     if (top == nullptr) return Place{};
 

@@ -30,6 +30,9 @@ public:
     struct Place {
         std::string element;  // as written, "" when the error belongs to no element
         std::string path;
+        // The declaration of the open element the error belongs to; null
+        // for a start tag being read (an attribute's error) or no element.
+        const xercesc::XMLElementDecl* decl = nullptr;
     };
     // The element that the error being reported belongs to: the one whose
     // start tag is being read, or else the innermost open one (whose content

@@ -4,9 +4,13 @@
 #include <xercesc/framework/XMLValidityCodes.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/Locator.hpp>
+#include <xercesc/util/XMLExceptMsgs.hpp>
 #include <xercesc/util/XMLMsgLoader.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/datatype/DatatypeValidator.hpp>
+#include <xercesc/validators/schema/SchemaElementDecl.hpp>
+#include <xercesc/validators/schema/SchemaSymbols.hpp>
 
 #include "LocalFile.h"
 #include "Text.h"
@@ -158,6 +162,7 @@ void ReportingParser::error(unsigned int errCode, const XMLCh* msgDomain, xerces
     const ElementTrail::Place place = trail_.ForError();
     engine.element = place.element;
     engine.path = place.path;
+    AddWhatTheSchemaAllows(engine, place.decl);
     outcome.status = fatal ? MWXV_NOT_WELL_FORMED : MWXV_INVALID;
     outcome.message = zv::messages::ReasonFor(engine);
     const std::string system = ToUtf8(systemId);
@@ -165,6 +170,27 @@ void ReportingParser::error(unsigned int errCode, const XMLCh* msgDomain, xerces
 
     if (fatal || !control_.CollectsErrors()) Report(std::move(outcome), place.path, true);
     Report(std::move(outcome), place.path, false);
+}
+
+void ReportingParser::AddWhatTheSchemaAllows(zv::messages::EngineError& engine, const xercesc::XMLElementDecl* decl) {
+    const auto* element = dynamic_cast<const xercesc::SchemaElementDecl*>(decl);
+    if (element == nullptr) return;
+    using Engine = zv::messages::EngineError::Engine;
+    // Only for the errors whose text leaves it out: looked up per error,
+    // never per element.
+    const bool notInEnumeration =
+        (engine.engine == Engine::XercesDatatype && engine.code == xercesc::XMLExcepts::VALUE_NotIn_Enumeration) ||
+        (engine.engine == Engine::XercesValidity && engine.code == xercesc::XMLValid::DatatypeError &&
+         engine.str1.find("not in enumeration") != std::string::npos);
+    if (notInEnumeration) {
+        const xercesc::DatatypeValidator* type = element->getDatatypeValidator();
+        const xercesc::RefArrayVectorOf<XMLCh>* values = type != nullptr ? type->getEnumString() : nullptr;
+        if (values != nullptr)
+            for (XMLSize_t i = 0; i < values->size(); ++i) engine.allowed.push_back(ToUtf8(values->elementAt(i)));
+    }
+    if (engine.engine == Engine::XercesValidity && engine.code == xercesc::XMLValid::FixedDifferentFromActual &&
+        (element->getMiscFlags() & xercesc::SchemaSymbols::XSD_FIXED) != 0 && element->getDefaultValue() != nullptr)
+        engine.fixedValue = ToUtf8(element->getDefaultValue());
 }
 
 void ReportingParser::Report(Outcome outcome, const std::string& path, bool stop) {

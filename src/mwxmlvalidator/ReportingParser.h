@@ -62,6 +62,9 @@ private:
     std::u16string TemplateOf(const XMLCh* domain, unsigned int code);
     std::int64_t Offset() const;
     void Report(Outcome outcome, const std::string& path, bool stop);
+    // The enumeration's values or the fixed value of the element an error
+    // belongs to, from its declaration, for the reasons to name.
+    static void AddWhatTheSchemaAllows(zv::messages::EngineError& engine, const xercesc::XMLElementDecl* decl);
 
     const CallControl& control_;
     ElementTrail trail_;

@@ -439,7 +439,12 @@ Document Fetch(const std::string& address, const Wait& wait, const Settings& set
     try {
         response = detail::Get(web, conditions, wait);
     } catch (const FetchError& e) {
-        if (e.failure() == Failure::Cancelled || !cached.present) throw;
+        if (e.failure() == Failure::Cancelled) throw;
+        // Said in plain words: the user is told the program itself lacks
+        // this schema, not only that the internet failed.
+        if (!cached.present)
+            throw FetchError(e.failure(), e.address(),
+                             "tego wzoru nie ma w programie ani w pamięci podręcznej, a " + e.cause(), e.httpStatus());
         return Document{std::move(cached.bytes), cached.base, Origin::Cache};
     }
     if (response.notModified && cached.present) return Document{std::move(cached.bytes), cached.base, Origin::Cache};

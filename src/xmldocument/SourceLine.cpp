@@ -48,10 +48,11 @@ std::size_t SequenceLength(const std::string& s, std::size_t i) {
 // leading byte order mark included; a decoding caller marks the place itself.
 class LineCollector {
 public:
-    LineCollector(const SourcePlace& place, std::size_t maxChars) : place_(place), maxBytes_(4 * maxChars) {}
+    LineCollector(const SourcePlace& place, std::size_t maxChars)
+        : place_(place), maxBytes_(4 * maxChars), sideBytes_(4 * (maxChars / 2)) {}
 
     // The text fed from now on lies at or after the place.
-    void MarkPlace() { found_ = true; }
+    void MarkPlace() { Found(); }
 
     // False once the line holding the place is complete: nothing more is needed.
     bool Feed(const char* p, std::size_t n) {
@@ -64,9 +65,13 @@ public:
             }
         }
         for (std::size_t i = 0; i < n; ++i) {
-            if (!found_)
-                found_ = place_.offset >= 0 ? position_ >= place_.offset
-                                            : place_.lineFeeds > 0 && lineFeedLine_ >= place_.lineFeeds;
+            if (!found_) {
+                if (place_.offset >= 0 ? position_ >= place_.offset
+                                       : place_.lineFeeds > 0 && lineFeedLine_ >= place_.lineFeeds) {
+                    Found();
+                    if (place_.offset < 0) column_ = 0;  // only the line is known
+                }
+            }
             const char c = p[i];
             ++position_;
             if (c == '\n') {
@@ -80,24 +85,47 @@ public:
                 if (found_) return false;
                 ++line_;
                 text_.clear();
+                before_.clear();
+                charsInLine_ = 0;
                 afterCarriageReturn_ = c == '\r';
                 continue;
             }
             afterCarriageReturn_ = false;
-            if (text_.size() < maxBytes_)
-                text_ += c;
-            else if (found_)
-                return false;
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++charsInLine_;
+            if (text_.size() < maxBytes_) text_ += c;
+            if (!found_) {
+                // The last bytes before the place, for a place far into a line.
+                before_ += c;
+                if (before_.size() > 2 * sideBytes_) before_.erase(0, before_.size() - sideBytes_);
+            } else if (after_.size() < sideBytes_) {
+                after_ += c;
+            }
+            if (found_ && text_.size() >= maxBytes_ && after_.size() >= sideBytes_) return false;
         }
         return true;
     }
 
     long Line() const { return line_; }
     const std::string& Text() const { return text_; }
+    long long Column() const { return column_; }
+    // The bytes just before the place and from it on, both cut to whole
+    // characters by the caller.
+    std::string Before() const { return before_.size() > sideBytes_ ? before_.substr(before_.size() - sideBytes_) : before_; }
+    const std::string& After() const { return after_; }
 
 private:
+    void Found() {
+        found_ = true;
+        column_ = charsInLine_ + 1;
+    }
+
     SourcePlace place_;
     std::size_t maxBytes_;
+    std::size_t sideBytes_;
+    long long charsInLine_ = 0;
+    long long column_ = 0;
+    std::string before_;
+    std::string after_;
     long long position_ = 0;
     long line_ = 1;
     long lineFeedLine_ = 1;
@@ -128,6 +156,20 @@ std::string Utf8Prefix(const std::string& text, std::size_t maxChars) {
         }
     }
     return out;
+}
+
+std::string Utf8Suffix(const std::string& text, std::size_t maxChars) {
+    // Bytes cut off in the middle of a character are no character of it.
+    std::size_t start = 0;
+    while (start < text.size() && start < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+    const std::string whole = Utf8Prefix(text.substr(start), text.size());
+    // Count characters from the end of the valid text.
+    std::size_t chars = 0, at = whole.size();
+    while (at > 0 && chars < maxChars) {
+        --at;
+        if ((static_cast<unsigned char>(whole[at]) & 0xC0) != 0x80) ++chars;
+    }
+    return whole.substr(at);
 }
 
 SourceLine ReadSourceLine(std::FILE* file, const std::string& encoding, const SourcePlace& place,
@@ -178,7 +220,16 @@ SourceLine ReadSourceLine(std::FILE* file, const std::string& encoding, const So
         }
     }
     if (handler != nullptr) xmlCharEncCloseFunc(handler);
-    return SourceLine{collector.Line(), Utf8Prefix(collector.Text(), maxChars)};
+    SourceLine result{collector.Line(), Utf8Prefix(collector.Text(), maxChars), collector.Column(), std::string()};
+    if (result.column > 0) {
+        // "..." where the line goes on beyond what is shown.
+        const std::size_t half = maxChars / 2;
+        const std::string after = Utf8Prefix(collector.After(), maxChars - half + 1);
+        const std::string shownAfter = Utf8Prefix(after, maxChars - half);
+        result.around = (result.column > static_cast<long long>(half) + 1 ? "..." : "") +
+                        Utf8Suffix(collector.Before(), half) + shownAfter + (shownAfter != after ? "..." : "");
+    }
+    return result;
 }
 
 }  // namespace zv::xml

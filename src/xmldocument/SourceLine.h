@@ -8,11 +8,22 @@ namespace zv::xml {
 // as one character and shown as U+FFFD, so the result is always valid UTF-8.
 std::string Utf8Prefix(const std::string& text, std::size_t maxChars);
 
+// The last `maxChars` characters of `text` (UTF-8), starting at a whole
+// character; malformed bytes are shown as U+FFFD.
+std::string Utf8Suffix(const std::string& text, std::size_t maxChars);
+
 // Where a failed load is shown to the user: a line number and the start of
 // that line's text.
 struct SourceLine {
     long line = 0;
     std::string text;  // at most `maxChars` characters, UTF-8
+    // The place's column in characters, from 1; 0 when the place was known
+    // only by its line.
+    long long column = 0;
+    // About `maxChars` characters around the place (half before it), UTF-8,
+    // with "..." on a side where the line goes on: what to show when the
+    // place lies far into a long line.
+    std::string around;
 };
 
 // Where in a file a failure lies: at byte `offset` of the file, or, with no

@@ -18,6 +18,7 @@
 
 #include "EntityLoop.h"
 #include "LibxmlErrorRoute.h"
+#include "ElementPath.h"
 #include "SourceLine.h"
 #include "files/Utf8File.h"
 #include "messages/Reasons.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr const char* XsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr std::size_t ChunkSize = 256 * 1024;
 constexpr std::size_t SourceLineChars = 40;
+// A failure past this column of its line is shown by the text around it.
+constexpr long long LongLineColumn = 200;
 // Entity text that references in content may make the parser go through, in
 // all: a fixed allowance plus a multiple of what has been read. libxml2 stops
 // exponential expansion itself but, in SAX mode, parses an entity's text again
@@ -49,6 +52,7 @@ struct ParseError {
     long long offset = -1;     // the byte of the file where the parser stood
     bool fromDecoder = false;  // the bytes could not be decoded; the parser never saw them
     std::string encoding;      // the decoder the parser used; empty for UTF-8
+    std::string path;          // the elements open at the failure, if any
 };
 
 // What one load collects; reached from libxml2's callbacks through the
@@ -62,6 +66,7 @@ struct Reader {
     bool empty = true;                // no byte read so far
     bool terminating = false;         // the parser is told the input has ended
     std::optional<ParseError> error;  // the first error; later ones follow from it
+    ElementPath open;                 // the elements open where the parser stands
 };
 
 std::string EncoderName(xmlParserCtxtPtr context) {
@@ -129,6 +134,7 @@ void Record(Reader& reader, const xmlError* error) {
     // Taken now: the parser drops its input buffer when it halts.
     recorded.encoding = EncoderName(document);
     if (!recorded.fromDecoder) recorded.offset = FileOffset(document);
+    recorded.path = reader.open.Path();
     if ((recorded.line <= 0 || elsewhere) && document != nullptr && document->input != nullptr)
         recorded.line = document->input->line;
     // At the end of input the push parser says "Extra content at the end of
@@ -191,9 +197,9 @@ std::string AttributeValue(xmlParserCtxtPtr parser, const xmlChar* value, const 
 void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
                     int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
                     const xmlChar** attributes) {
-    (void)prefix;
     Reader* reader = ReaderOf(context);
     if (reader == nullptr) return;
+    reader->open.Start(localName, prefix);
     if (reader->rootSeen) {
         // The parser pushes the element's name after this call.
         if (static_cast<unsigned>(reader->context->nameNr) + 1 > MaxDepth && !reader->error) {
@@ -235,6 +241,10 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
     reader->kept.root = std::move(root);
 }
 
+void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    if (Reader* reader = ReaderOf(context)) reader->open.End();
+}
+
 void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
     if (Reader* reader = ReaderOf(context); reader != nullptr && systemId != nullptr)
         reader->kept.doctypeSystemId = Text(systemId);
@@ -269,7 +279,7 @@ xmlSAXHandler MakeHandler() {
     std::memset(&handler, 0, sizeof handler);
     xmlSAXVersion(&handler, 2);
     handler.startElementNs = OnStartElement;
-    handler.endElementNs = nullptr;
+    handler.endElementNs = OnEndElement;
     handler.startElement = nullptr;
     handler.endElement = nullptr;
     handler.characters = nullptr;
@@ -305,6 +315,18 @@ using Context = std::unique_ptr<xmlParserCtxt, ContextFree>;
 [[noreturn]] void ThrowLoadError(const std::string& reason, long line, const std::string& sourceText,
                                 bool notWellFormed) {
     throw XmlLoadError(reason + "\r\nLine: " + std::to_string(line) + "\r\n" + sourceText, notWellFormed);
+}
+
+// What follows "Line: N": the start of the line; for a place far into a
+// long line (a whole JPK written on one line) the start says nothing of the
+// failure, so the text around the place, then its column, its byte in the
+// file and the elements open there.
+std::string PlaceText(const SourceLine& at, const SourcePlace& place, const std::string& path) {
+    if (at.column <= LongLineColumn || place.offset < 0) return at.text;
+    std::string text = at.around + "\r\nLinePos: " + std::to_string(at.column) +
+                       ", FilePos: " + std::to_string(place.offset);
+    if (!path.empty()) text += "\r\nElement: " + path;
+    return text;
 }
 
 [[noreturn]] void ThrowIoError(const std::string& fileName, int error) {
@@ -409,7 +431,7 @@ public:
                 if (error.offset < 0) place.lineFeeds = error.line;
             }
             const SourceLine at = ReadSourceLine(file_.get(), error.encoding, place, SourceLineChars);
-            ThrowLoadError(error.reason, at.line, at.text, true);
+            ThrowLoadError(error.reason, at.line, PlaceText(at, place, error.path), true);
         }
         return reader_.kept;
     }

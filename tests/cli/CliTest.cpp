@@ -31,7 +31,11 @@ TEST(Cli, PrepareOnlyPrintsTheFilledFields) {
     const std::string file = Data + "jpk-tns-prefix/document.xml";
     const Outcome plain = RunCli({"--prepare-only", file});
     EXPECT_EQ(plain.status, 0);
-    EXPECT_EQ(plain.out, "JvFilenameEdit_XML: " + file +
+    // The form line: the header names JPK_V7M (2) under an address no
+    // publication of it has.
+    const std::string form = "nieznany wzór „JPK_V7M (2)”; przypomina JPK_V7M (2), wzór z 2021-12-27 (przestrzeń nazw "
+                             "innej publikacji wzoru niż te znane programowi)";
+    EXPECT_EQ(plain.out, "form: " + form + "\nJvFilenameEdit_XML: " + file +
                              "\n"
                              "ed_NameSpace: http://jpk.mf.gov.pl/wzor/2022/02/17/02171/\n"
                              "fn_ShematXSD: http://jpk.mf.gov.pl/wzor/2022/02/17/02171/schemat.xsd\n");
@@ -39,7 +43,10 @@ TEST(Cli, PrepareOnlyPrintsTheFilledFields) {
 
     const Outcome json = RunCli({"--json", "--prepare-only", file});
     EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.out, "{\"fields\":{\"JvFilenameEdit_XML\":\"" + file +
+    EXPECT_EQ(json.out, "{\"form\":{\"name\":\"JPK_V7M (2)\",\"display\":\"nieznany wzór „JPK_V7M (2)”\",\"known\":false,"
+                        "\"resembles\":\"JPK_V7M (2), wzór z 2021-12-27\",\"note\":\"przestrzeń nazw innej publikacji wzoru "
+                        "niż te znane programowi\",\"text\":\"" + form + "\"}}\n"
+                        "{\"fields\":{\"JvFilenameEdit_XML\":\"" + file +
                             "\",\"ed_NameSpace\":\"http://jpk.mf.gov.pl/wzor/2022/02/17/02171/\","
                             "\"fn_ShematXSD\":\"http://jpk.mf.gov.pl/wzor/2022/02/17/02171/schemat.xsd\"},\"result\":null}\n");
 }
@@ -146,7 +153,6 @@ TEST(Cli, WrongCommandLinesShowTheUsageAndExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"--bogus", "a.xml"},
-        {"a.xml", "b.xml"},
         {"--method", "MSXML4", "a.xml"},
         {"--schema"},
         {"--json=yes", "a.xml"},

@@ -43,8 +43,9 @@ TEST(CliReport, ThePdfHoldsTheFileItsSchemaTheVerdictAndTheGroupedErrors) {
           "Dokument schematu " + Folder + "/deklaracja.xsd", std::string("źródło plik lokalny"), "SHA-256 " + schemaDigest,
           std::string("Metoda IXMLDOM"), std::string("Wersja programu 0.7"), std::string("Werdykt Plik niepoprawny"),
           std::string("Liczba błędów 2"),
-          std::string("P_10: wartość nie pasuje do typu TKwota; część dziesiętną oddziela się kropką, nie przecinkiem - 1 "
-                      "błąd (pierwszy: linia 15, kolumna 25)")})
+          // The group's reason without the value, its count and first place.
+          std::string("P_10: wartość nie pasuje do typu"), std::string("część dziesiętną oddziela się kropką, nie "
+                                                                       "przecinkiem - 1 błąd (pierwszy: linia 15, kolumna 25)")})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
 }
 

@@ -74,15 +74,28 @@ TEST(CliSchemaSources, TheShippedSchemasValidateTheOfficialSamplesWithoutTheNetw
     }
 }
 
-TEST(CliSchemaSources, AnImportMissingFromTheShippedSetIsNamed) {
+TEST(CliSchemaSources, EveryImportOfPcc3IsShippedSoItIsJudgedWithoutTheNetwork) {
     NoNetwork offline;
-    const std::string missing = "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/09/13/eD/ORDZU/ORD-ZU(3)_v10-0E.xsd";
     for (const std::string method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
         SCOPED_TRACE(method);
         const auto outcome = Validate(method, {}, Data + "/realdata-samples/pcc3_6__natural.xml");
+        EXPECT_EQ(outcome.status, 1) << outcome.out;  // the sample breaks its schema
+    }
+}
+
+// A form the program does not ship, with no cached copy and no server: the
+// message says the program lacks it, not only that the internet failed.
+TEST(CliSchemaSources, AFormNeitherShippedNorCachedNorReachableIsSaidSoInPlainWords) {
+    NoNetwork offline;
+    const std::string missing = "http://crd.gov.pl/wzor/2021/12/27/11148/schemat.xsd";
+    for (const std::string method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
+        SCOPED_TRACE(method);
+        const auto outcome = Validate(method, {}, Data + "/forms/jpk_v7m2_not_shipped.xml");
         EXPECT_EQ(outcome.status, 2) << outcome.out;
-        EXPECT_NE(outcome.out.find("Nie można odczytać"), std::string::npos) << outcome.out;
-        EXPECT_NE(outcome.out.find(missing), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find("Nie można odczytać schematu '" + missing +
+                                   "': tego wzoru nie ma w programie ani w pamięci podręcznej, a serwer 'crd.gov.pl'"),
+                  std::string::npos)
+            << outcome.out;
     }
 }
 
@@ -133,16 +146,35 @@ TEST(CliSchemaSources, ASchemaFetchedOnceIsServedFromTheCacheWhenTheServerIsStop
     }
 }
 
-TEST(CliSchemaSources, TheListNamesTheShippedSchemas) {
+TEST(CliSchemaSources, TheListNamesTheShippedSchemasAndTheirForms) {
     const auto json = RunCliWith({"--schemas", "--json"});
     EXPECT_EQ(json.status, 0);
-    EXPECT_NE(json.out.find(SchemaLine("http://jpk.mf.gov.pl/wzor/2016/03/09/03095/schemat.xsd", "shipped")), std::string::npos);
-    EXPECT_NE(json.out.find(SchemaLine(
-                  "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/StrukturyDanych_v4-0E.xsd",
-                  "shipped")),
-              std::string::npos);
+    const std::string crd = "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/";
+    // Type libraries, every one a form in force imports.
+    for (const std::string& library :
+         {crd + "2016/01/25/eD/DefinicjeTypy/StrukturyDanych_v4-0E.xsd", crd + "2021/06/08/eD/DefinicjeTypy/StrukturyDanych_v8-0E.xsd",
+          crd + "2021/06/08/eD/DefinicjeTypy/KodyKrajow_v8-0E.xsd", crd + "2022/09/13/eD/ORDZU/ORD-ZU(3)_v10-0E.xsd"})
+        EXPECT_NE(json.out.find(SchemaLine(library, "shipped")), std::string::npos) << library;
+    // Form schemas, each with its form.
+    const struct {
+        const char* address;
+        const char* form;
+    } forms[] = {
+        {"http://jpk.mf.gov.pl/wzor/2016/03/09/03095/schemat.xsd", "JPK_FA (1), wzór z 2016-03-09"},
+        {"http://crd.gov.pl/wzor/2021/07/08/07081/schemat.xsd", "JPK_V7M (2), wzór z 2021-07-08"},
+        {"http://crd.gov.pl/wzor/2021/07/08/07082/schemat.xsd", "JPK_V7K (2), wzór z 2021-07-08"},
+        {"http://crd.gov.pl/wzor/2025/12/19/14089/schemat.xsd", "JPK_V7K (3), wzór z 2025-12-19"},
+        {"http://crd.gov.pl/wzor/2026/03/06/14189/schemat.xsd", "e-Faktura FA_RR (1)"},
+        {"http://crd.gov.pl/wzor/2023/12/13/13064/schemat.xsd", "PCC-3 (6)"},
+    };
+    for (const auto& form : forms)
+        EXPECT_NE(json.out.find("{\"schema\":{\"address\":\"" + std::string(form.address) +
+                                "\",\"from\":\"shipped\",\"form\":\"" + form.form + "\"}}"),
+                  std::string::npos)
+            << form.address;
     const auto plain = RunCliWith({"--schemas"});
-    EXPECT_NE(plain.out.find("schema (shipped): http://crd.gov.pl/wzor/2025/06/25/13775/schemat.xsd\n"), std::string::npos);
+    EXPECT_NE(plain.out.find("schema (shipped): http://crd.gov.pl/wzor/2025/06/25/13775/schemat.xsd (e-Faktura FA (3))\n"),
+              std::string::npos);
     EXPECT_EQ(RunCliWith({"--schemas", "plik.xml"}).status, 2);
 }
 

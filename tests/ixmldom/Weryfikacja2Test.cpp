@@ -177,7 +177,8 @@ TEST_F(Weryfikacja2Test, AnUnreachableSchemaAddressFailsTheSchemaStage) {
     EXPECT_EQ(view().MessageLines(),
               std::vector<std::string>{SchemaStageLine(test::kDeklaracjaNs, address,
                                                        "Nie można odczytać schematu '" + address +
-                                                           "': serwer '127.0.0.1:" + std::to_string(port) + "' nie przyjmuje połączeń")});
+                                                           "': tego wzoru nie ma w programie ani w pamięci podręcznej, a serwer '127.0.0.1:" +
+                                                           std::to_string(port) + "' nie przyjmuje połączeń")});
     EXPECT_EQ(view().Cursors(), (std::vector<int>{CR_HOURGLASS, CR_DEFAULT}));
     EXPECT_EQ(view().Messages().front().cursor, CR_DEFAULT);
 }

@@ -78,7 +78,8 @@ std::vector<Case> Cases() {
         {"DecimalCommaInAnAmount",
          Libxml2(1824, "Element '{urn:t}K_19': '12,50' is not a valid value of the atomic type '{urn:t}TKwotowy'.", "12,50", "",
                  "tns:K_19", row + "/tns:K_19"),
-         row + "/tns:K_19: wartość '12,50' nie pasuje do typu TKwotowy; część dziesiętną oddziela się kropką, nie przecinkiem (np. 12.50)"},
+         row + "/tns:K_19: wartość '12,50' nie jest kwotą z kropką dziesiętną i najwyżej 2 cyframi po kropce (np. 1234.50); część "
+               "dziesiętną oddziela się kropką, nie przecinkiem (np. 12.50)"},
         {"ThreeDecimals",
          Libxml2(1838, "Element '{urn:t}K_19': [facet 'fractionDigits'] The value '1.234' has more fractional digits than are allowed ('2').",
                  "1.234", "2", "tns:K_19", row + "/tns:K_19"),
@@ -90,34 +91,33 @@ std::vector<Case> Cases() {
         {"DateWrittenDayFirst",
          Libxml2(1824, "Element '{urn:t}DataOd': '31.01.2024' is not a valid value of the atomic type 'xs:date'.", "31.01.2024", "",
                  "tns:DataOd", "/tns:JPK/tns:Naglowek/tns:DataOd"),
-         "/tns:JPK/tns:Naglowek/tns:DataOd: wartość '31.01.2024' nie pasuje do typu xs:date; datę zapisuje się jako RRRR-MM-DD (tu: "
-         "2024-01-31)"},
+         "/tns:JPK/tns:Naglowek/tns:DataOd: wartość '31.01.2024' nie jest datą w postaci RRRR-MM-DD (np. 2024-01-31); datę zapisuje się "
+         "jako RRRR-MM-DD (tu: 2024-01-31)"},
         {"DateWithoutAHint",
          Libxml2(1824, "Element '{urn:t}D': '2024-13-01' is not a valid value of the atomic type 'xs:date'.", "2024-13-01", "", "D", "/R/D"),
-         "/R/D: wartość '2024-13-01' nie pasuje do typu xs:date; oczekiwano: data w postaci RRRR-MM-DD, np. 2024-01-31"},
+         "/R/D: wartość '2024-13-01' nie jest datą w postaci RRRR-MM-DD (np. 2024-01-31)"},
         {"BooleanWrittenAsNie",
          Libxml2(1824, "Element '{urn:t}Korekta': 'NIE' is not a valid value of the atomic type 'xs:boolean'.", "NIE", "", "tns:Korekta",
                  "/tns:JPK/tns:Korekta"),
-         "/tns:JPK/tns:Korekta: wartość 'NIE' nie pasuje do typu xs:boolean; wartość logiczną zapisuje się jako true albo false (albo 1 i 0)"},
+         "/tns:JPK/tns:Korekta: wartość 'NIE' nie jest wartością logiczną: true, false, 1 albo 0"},
         {"AttributeValueNamesTheAttribute",
          Libxml2(1824, "Element '{urn:t}Naglowek', attribute 'wariant': 'trzy' is not a valid value of the atomic type 'xs:int'.", "trzy",
                  "", "tns:Naglowek", "/tns:JPK/tns:Naglowek"),
-         "/tns:JPK/tns:Naglowek: atrybut wariant: wartość 'trzy' nie pasuje do typu xs:int; oczekiwano: liczba całkowita (od "
-         "-2147483648 do 2147483647)"},
+         "/tns:JPK/tns:Naglowek: atrybut wariant: wartość 'trzy' nie jest liczbą całkowitą (od -2147483648 do 2147483647)"},
         {"NipWithCountryPrefixAndDashes",
          Libxml2(1839, "Element '{urn:t}NIP': [facet 'pattern'] The value 'PL526-104-08-28' is not accepted by the pattern '[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}'.",
                  "PL526-104-08-28", "[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}", "tns:NIP", "/tns:JPK/tns:NIP"),
-         "/tns:JPK/tns:NIP: wartość 'PL526-104-08-28' nie pasuje do wzorca [1-9]((\\d[1-9])|([1-9]\\d))\\d{7}; numer zapisuje się bez "
-         "przedrostka kraju (np. PL), samymi cyframi"},
+         "/tns:JPK/tns:NIP: wartość 'PL526-104-08-28' nie ma wymaganej postaci: NIP (10 cyfr, pierwsza nie jest zerem; bez kresek, "
+         "spacji i przedrostka kraju, np. 5261040828); numer zapisuje się bez przedrostka kraju (np. PL), samymi cyframi"},
         {"NipWithDashes",
          Libxml2(1839, "Element '{urn:t}NIP': [facet 'pattern'] The value '526-104-08-28' is not accepted by the pattern '\\d{10}'.",
                  "526-104-08-28", "\\d{10}", "tns:NIP", "/tns:JPK/tns:NIP"),
-         "/tns:JPK/tns:NIP: wartość '526-104-08-28' nie pasuje do wzorca \\d{10} (dokładnie 10 cyfr); numer zapisuje się samymi cyframi, "
-         "bez kresek i spacji"},
+         "/tns:JPK/tns:NIP: wartość '526-104-08-28' nie ma wymaganej postaci: dokładnie 10 cyfr, bez kresek i spacji; numer zapisuje się "
+         "samymi cyframi, bez kresek i spacji"},
         {"PatternOfExactlyTwoDecimals",
          Libxml2(1839, "Element '{urn:t}K_20': [facet 'pattern'] The value '7.5' is not accepted by the pattern '-?\\d{1,15}\\.\\d{2}'.", "7.5",
                  "-?\\d{1,15}\\.\\d{2}", "tns:K_20", row + "/tns:K_20"),
-         row + "/tns:K_20: wartość '7.5' nie pasuje do wzorca -?\\d{1,15}\\.\\d{2} (dokładnie 2 cyfry po kropce dziesiętnej)"},
+         row + "/tns:K_20: wartość '7.5' nie ma wymaganej postaci: dokładnie 2 cyfry po kropce dziesiętnej"},
         {"TextTooLong",
          Libxml2(1832, "Element '{urn:t}Nazwa': [facet 'maxLength'] The value has a length of '7'; this exceeds the allowed maximum length of '5'.",
                  "7", "5", "tns:Nazwa", "/tns:R/tns:Nazwa"),
@@ -260,12 +260,14 @@ std::vector<Case> Cases() {
         {"XercesNipWithPrefix",
          Xerces(Engine::XercesValidity, 32, {"value 'PL1111111111' does not match regular expression facet '[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}'"},
                 "tns:NIP", "/tns:JPK/tns:NIP"),
-         "/tns:JPK/tns:NIP: wartość 'PL1111111111' nie pasuje do wzorca [1-9]((\\d[1-9])|([1-9]\\d))\\d{7}; numer zapisuje się bez "
-         "przedrostka kraju (np. PL), samymi cyframi"},
+         "/tns:JPK/tns:NIP: wartość 'PL1111111111' nie ma wymaganej postaci: NIP (10 cyfr, pierwsza nie jest zerem; bez kresek, spacji "
+         "i przedrostka kraju, np. 5261040828); numer zapisuje się bez przedrostka kraju (np. PL), samymi cyframi"},
         {"XercesIbanWithSpaces",
          Xerces(Engine::XercesValidity, 32, {"value 'PL12 3456 7890' does not match regular expression facet '[A-Z]{2}[0-9]{2}[0-9A-Z]{10,30}'"},
                 "tns:Numer", "/tns:JPK/tns:Numer"),
-         "/tns:JPK/tns:Numer: wartość 'PL12 3456 7890' nie pasuje do wzorca [A-Z]{2}[0-9]{2}[0-9A-Z]{10,30}; wartość zapisuje się bez spacji"},
+         "/tns:JPK/tns:Numer: wartość 'PL12 3456 7890' nie ma wymaganej postaci: numer rachunku IBAN bez spacji (2 wielkie litery kodu "
+         "kraju, 2 cyfry kontrolne i od 10 do 30 cyfr lub wielkich liter, np. PL61109010140000071219812874); wartość zapisuje się bez "
+         "spacji"},
         {"XercesMissingElementListsTheOrder",
          Xerces(Engine::XercesValidity, 21, {"(P_1,P_2A,P_3A?,(P_4|P_5)*,P_6,P_7,P_8,P_9,P_10,P_11,P_12,P_13+)"}, "Faktura", "/tns:JPK/tns:Faktura[2]"),
          "/tns:JPK/tns:Faktura[2]: brakuje wymaganego elementu podrzędnego; kolejność według schematu: P_1, P_2A, P_3A (opcjonalny), "

@@ -128,7 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"internalEntityValueChecked", kData + "internal-entities-invalid.xml", kData + "order.xsd", MWXV_INVALID,
              7, 61, "/Zamowienie/Pozycja/Ilosc", ""},
         Case{"undeclaredEntity", kData + "undeclared-entity.xml", kData + "order.xsd", MWXV_NOT_WELL_FORMED, 3, 16,
-             "brak", ""}),
+             "brak", ""},
+        // What the schema allows is named, though Xerces' own text does not.
+        Case{"enumerationListsTheAllowedValues", kData + "allowed-values-enumeration.xml", kData + "allowed-values.xsd",
+             MWXV_INVALID, -1, 0,
+             "/Faktura/Rodzaj: wartość 'vat' jest niedozwolona; dozwolona jest jedna z wartości: VAT, KOREKTA, ZAL "
+             "(wielkość liter ma znaczenie: 'VAT')",
+             ""},
+        Case{"fixedValueIsNamed", kData + "allowed-values-fixed.xml", kData + "allowed-values.xsd", MWXV_INVALID, -1, 0,
+             "/Faktura/KodKraju: treść elementu 'KodKraju' różni się od wartości stałej 'PL' wymaganej przez schemat", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Library, NullArgumentsGiveANegativeStatusAndNoCrash) {

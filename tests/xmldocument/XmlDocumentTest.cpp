@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -220,12 +221,15 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
          std::string(EntityBlowUpReason()) + "\r\nLine: 13\r\n<JPK a=\"&i;\"/>"},
         {"one big entity referenced over and over",
          "<!DOCTYPE JPK [<!ENTITY e \"" + std::string(100000, 'x') + "\">]>\n<JPK>\n" + Repeated("&e;", 700) + "</JPK>\n",
-         std::string(EntityBlowUpReason()) + "\r\nLine: 3\r\n" + Repeated("&e;", 13) + "&"},
+         // Far into its line: the text around the place, its column and byte.
+         std::string(EntityBlowUpReason()) + "\r\nLine: 3\r\n...e;" + Repeated("&e;", 12) +
+             "&e...\r\nLinePos: 2065, FilePos: 102102"},
         {"entities referring to each other in a loop",
          "<!DOCTYPE JPK [<!ENTITY a \"x&b;\"><!ENTITY b \"y&a;\">]>\n<JPK>&a;</JPK>\n",
          std::string(EntityLoopReason()) + "\r\nLine: 2\r\n<JPK>&a;</JPK>"},
         {"nesting deeper than 2048 elements", Repeated("<a>", 2049) + Repeated("</a>", 2049),
-         "Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów.\r\nLine: 1\r\n" + Repeated("<a>", 13) + "<"},
+         "Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów.\r\nLine: 1\r\n"
+         "...<a><a><a><a><a><a><a></a></a></a></a></a...\r\nLinePos: 6147, FilePos: 6146"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,9 +286,64 @@ TEST_F(XmlDocumentTest, MalformationFarIntoALargeFileIsFoundWithItsLine) {
               test::Escaped("Znacznik zamykający </K> nie pasuje do otwierającego <Wiersz> z wiersza 40003\r\nLine: 40003\r\n  <Wiersz></K></Wiersz>"));
     EXPECT_EQ(test::Escaped(LoadError(document, Write("one-line.xml", oneLine))),
               test::Escaped("Znacznik zamykający </K> nie pasuje do otwierającego <Wiersz> z wiersza 1\r\nLine: 1\r\n"
-                            "<?xml version=\"1.0\"?><JPK><Wiersz><K>0</"));
+                            ".../Wiersz><Wiersz></K></Wiersz></JPK>\r\nLinePos: 1148929, FilePos: 1148928\r\n"
+                            "Element: /JPK/Wiersz[40001]"));
     EXPECT_EQ(LoadError(document, Write("valid.xml", lines + "</JPK>\n")), "");
     EXPECT_EQ(document.DocumentElement()->localName, "JPK");
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
+        lines.push_back(text.substr(start, at - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+long long CharacterCount(const std::string& utf8) {
+    long long count = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+// A whole ledger written on one line: the start of the line says nothing of
+// a failure near its end, so the text around it is shown, with its column
+// in characters, its byte in the file (the byte order mark counted) and the
+// elements open there, written as the document writes them.
+TEST_F(XmlDocumentTest, AFailureFarIntoOneLongLineShowsTheTextAroundItsColumnByteAndPath) {
+    std::string xml = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><tns:JPK xmlns:tns=\"urn:jpk\">";
+    for (int i = 0; i < 3500; ++i) xml += "<tns:Wiersz><tns:Nazwa>Łódź " + std::to_string(i) + "</tns:Nazwa></tns:Wiersz>";
+    const std::size_t broken = xml.size() + std::string("<tns:Wiersz><tns:Nazwa>Żółć</tns:Nazwa><tns:K_19>1").size();
+    xml += "<tns:Wiersz><tns:Nazwa>Żółć</tns:Nazwa><tns:K_19>1</tns:K_20></tns:Wiersz></tns:JPK>";
+    ASSERT_GT(xml.size(), 200000u);
+
+    Document document;
+    const std::string error = LoadError(document, Write("one-line.xml", xml));
+    const std::string reason =
+        "Znacznik zamykający </K_20> nie pasuje do otwierającego <K_19> z wiersza 1\r\nLine: 1\r\n";
+    ASSERT_EQ(error.rfind(reason, 0), 0u) << test::Escaped(error);
+    const std::vector<std::string> lines = SplitCrLf(error.substr(reason.size()));
+    ASSERT_EQ(lines.size(), 3u) << test::Escaped(error);
+
+    // The byte where the parser stood: in the wrong end tag or just after it.
+    long long column = 0, offset = 0;
+    ASSERT_EQ(std::sscanf(lines[1].c_str(), "LinePos: %lld, FilePos: %lld", &column, &offset), 2) << lines[1];
+    EXPECT_GE(offset, static_cast<long long>(broken));
+    EXPECT_LE(offset, static_cast<long long>(broken + std::string("</tns:K_20>").size()));
+    // The column counts characters from the line's start, after the mark.
+    EXPECT_EQ(column, CharacterCount(xml.substr(3, static_cast<std::size_t>(offset) - 3)) + 1);
+    // Twenty characters either side of that byte.
+    const std::string before = xml.substr(0, static_cast<std::size_t>(offset));
+    EXPECT_EQ(lines[0].rfind("...", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("1</tns:K_20>"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(before.substr(before.size() - 10)), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[2], "Element: /tns:JPK/tns:Wiersz[3501]/tns:K_19");
+
+    // A failure near the start of a line keeps the line's start alone.
+    EXPECT_EQ(test::Escaped(LoadError(document, Write("short.xml", "<JPK><a></b></JPK>"))),
+              test::Escaped("Znacznik zamykający </b> nie pasuje do otwierającego <a> z wiersza 1\r\nLine: 1\r\n<JPK><a></b></JPK>"));
 }
 
 // Reading only the head and checking the rest on another thread must end
