@@ -154,10 +154,17 @@ Identification Identify(std::string_view namespaceUri, std::string_view kodSyste
         return result;
     }
 
-    // The document names a known form, under another publication's address.
+    // The document names a known form, under another publication's address
+    // or under a type library's (a prefix bound to the wrong namespace).
+    const bool typeLibrary = normalized.uri.find("/xml/schematy/") != std::string::npos;
     if (const KnownForm* named = LatestNamed(kodSystemowy)) {
         result.resembles = DisplayText(*named);
-        result.note = "przestrzeń nazw innej publikacji wzoru niż te znane programowi";
+        result.note = typeLibrary ? "to przestrzeń nazw biblioteki typów, a nie wzoru"
+                                  : "przestrzeń nazw innej publikacji wzoru niż te znane programowi";
+        return result;
+    }
+    if (typeLibrary) {
+        result.note = "to przestrzeń nazw biblioteki typów, a nie wzoru";
         return result;
     }
 

@@ -62,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
              "e-Faktura FA (2)", "innej publikacji"},
         Case{"http://crd.gov.pl/wzor/2025/06/25/13776/", "", "", false, "nieznany wzór", "e-Faktura FA (3)",
              "inna data lub numer"},
+        // The document element bound to a type library's namespace.
+        Case{"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/", "JPK_WB (1)", "1-0", false,
+             "nieznany wzór „JPK_WB (1)”", "JPK_WB (1), wzór z 2016-03-09", "biblioteki typów"},
         // Nothing like a known form.
         Case{"http://example.com/faktury/", "", "", false, "nieznany wzór", "", ""},
         Case{"", "", "", false, "nieznany wzór", "", ""}));

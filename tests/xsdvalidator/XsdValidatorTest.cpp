@@ -58,7 +58,7 @@ const DocumentCase kDocumentCases[] = {
      "  <Naglowek><KodFormularza>PIT-99</KodFormularza><Rok>2026</Rok></Naglowek>"},
     {"MissingElement", "missing-element.xml", code::SchemaInvalid, 3, 61, 157, "/Deklaracja/Naglowek: brakuje wymaganego elementu podrzędnego; oczekiwano: Rok",
      "  <Naglowek><KodFormularza>PIT-11</KodFormularza></Naglowek>"},
-    {"PatternViolation", "pattern-violation.xml", code::SchemaInvalid, 4, 36, 208, "/Deklaracja/Podmiot/NIP: wartość '526-104-08-28' nie pasuje do wzorca ",
+    {"PatternViolation", "pattern-violation.xml", code::SchemaInvalid, 4, 36, 208, "/Deklaracja/Podmiot/NIP: wartość '526-104-08-28' nie ma wymaganej postaci: ",
      "  <Podmiot><NIP>526-104-08-28</NIP><Nazwa>Spółka Żółć sp. z o.o.</Nazwa></Podmiot>"},
     {"ElementOutOfOrder", "out-of-order.xml", code::SchemaInvalid, 3, 11, 107, "/Deklaracja/Podmiot: element Podmiot nie może wystąpić w tym miejscu; oczekiwano tu: Naglowek",
      "  <Podmiot><NIP>5261040828</NIP><Nazwa>Spółka Żółć sp. z o.o.</Nazwa></Podmiot>"},
@@ -70,7 +70,7 @@ const DocumentCase kDocumentCases[] = {
      "  <Podmiot><NIP>5261040828</NIP><Nazwa>Spółka Żółć sp. z o.o.</Nazwa></Podmot>"},
     // A single-byte encoding and "\r\n" line ends: columns in characters,
     // the source line given back in UTF-8.
-    {"Windows1250", "windows-1250.xml", code::SchemaInvalid, 4, 22, 237, "/Deklaracja/Podmiot/NIP: wartość '5261O40828' nie pasuje do wzorca ",
+    {"Windows1250", "windows-1250.xml", code::SchemaInvalid, 4, 22, 237, "/Deklaracja/Podmiot/NIP: wartość '5261O40828' nie ma wymaganej postaci: ",
      "<NIP>5261O40828</NIP><Nazwa>Zakład Żółć</Nazwa></Podmiot><Pozycja Nr=\"1\">1.00</Pozycja></Deklaracja>"},
     // Lines ended by carriage returns alone count as lines.
     {"CarriageReturnLineEnds", "wrong-enumeration-cr.xml", code::SchemaInvalid, 3, 50, 146, "/Deklaracja/Naglowek/KodFormularza: wartość 'PIT-99' jest niedozwolona",
@@ -450,7 +450,7 @@ TEST(DocumentValidate, SchemaHintsAreReadOnlyWithResolveExternals) {
     };
     const Case cases[] = {
         {"hint ignored", "schema-hint.xml", false, code::NoSchemaForNamespace, "Brak schematu"},
-        {"hint used", "schema-hint.xml", true, code::SchemaInvalid, "/Wniosek/Data: wartość '14.12.2026' nie pasuje do typu xs:date"},
+        {"hint used", "schema-hint.xml", true, code::SchemaInvalid, "/Wniosek/Data: wartość '14.12.2026' nie jest datą w postaci RRRR-MM-DD"},
         {"hint unreadable", "schema-hint-missing.xml", true, code::FileNotFound, "nie-ma-takiego.xsd"},
     };
     for (const Case& c : cases) {
