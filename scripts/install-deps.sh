@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core openbox
   fonts-liberation x11-utils libx11-6 imagemagick desktop-file-utils
-  python3
+  python3 poppler-utils
   dbus-daemon at-spi2-core python3-pyatspi
 )
 

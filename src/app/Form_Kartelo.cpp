@@ -31,6 +31,7 @@
 #include "Application.h"
 #include "CreditLine.h"
 #include "FileNameEdit.h"
+#include "BatchWindow.h"
 #include "MessageDialogs.h"
 #include "WindowHelp.h"
 #include "WindowFont.h"
@@ -90,13 +91,14 @@ QAccessibleInterface* MainWindowAccessible(const QString&, QObject* object) {
 }  // namespace
 
 TForm_Kartelo::TForm_Kartelo(MethodTable methods, QWidget* parent)
-    : QWidget(parent), request_(runFields_, *this, std::move(methods)) {
+    : QWidget(parent), request_(runFields_, *this, methods), methods_(std::move(methods)) {
     static const bool accessibleAsWindow = (QAccessible::installFactory(MainWindowAccessible), true);
     (void)accessibleAsWindow;
     // A box that reports a document's errors offers all of them.
     request_.Control.SetCollectErrors(true);
     CreateControls();
     app::AddWindowHelp(*this);
+    app::OfferSeveralFiles(*this, *JvFilenameEdit_XML, [this] { ReadFields(); return fields_; }, methods_);
     FormCreate();
 }
 
@@ -243,6 +245,7 @@ void TForm_Kartelo::StartRun() {
     runFields_ = fields_;
     stopAsked_ = false;
     request_.Control.Reset();
+    runRecord_.Attach(request_);
 
     // Nothing the user does meanwhile may reach the run: the controls that
     // would change it wait, and come back as they were.
@@ -416,7 +419,13 @@ void TForm_Kartelo::MessageBoxWithDetails(const std::string& text, const std::st
                                           const std::string& details) {
     OnWindowThread([&] {
         ShowRunFields();
-        if (!closing_) app::ShowMessageBox(app::DialogOwner(this), text, caption, flags, details);
+        if (closing_) return;
+        // The box's list of every error can open in a window of its own.
+        const auto openList = [&] {
+            auto* list = new app::ErrorListWindow(runRecord_.ListData(runFields_, text, request_.DocumentInvalid), this);
+            list->show();
+        };
+        app::ShowMessageBox(app::DialogOwner(this), text, caption, flags, details, openList);
     });
 }
 

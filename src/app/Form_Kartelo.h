@@ -7,6 +7,7 @@
 
 #include "FormState.h"
 #include "FormView.h"
+#include "RunRecord.h"
 #include "ValidationRequest.h"
 
 class QCheckBox;
@@ -158,6 +159,10 @@ private:
     // The window is closing: the run is stopped and shows no more messages.
     bool closing_ = false;
     bool closeWhenIdle_ = false;
+    // The methods, for checks of several files at once.
+    MethodTable methods_;
+    // Every error and schema of the latest run, for its error list.
+    app::RunRecord runRecord_;
     // The controls disabled for a run, with the enabled state they come back to.
     std::vector<std::pair<QWidget*, bool>> lockedForRun_;
 };

@@ -46,7 +46,7 @@ QWidget* DialogOwner(QWidget* fallback) {
 }
 
 void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, int flags,
-                    const std::string& details) {
+                    const std::string& details, const std::function<void()>& openList) {
     CentredMessageBox box(owner);
     box.setWindowTitle(QString::fromStdString(caption));
     box.setTextFormat(Qt::PlainText);
@@ -60,10 +60,16 @@ void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& 
             area->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* list = nullptr;
+    if (!details.empty() && openList) {
+        list = box.addButton(QStringLiteral("&Lista błędów..."), QMessageBox::ActionRole);
+        list->setAccessibleName(QStringLiteral("Lista błędów"));
+    }
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    if (list != nullptr && box.clickedButton() == list) openList();
 }
 
 void ShowPlainMessage(QWidget* owner, const std::string& text) {

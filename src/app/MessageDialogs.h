@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include <QString>
@@ -20,8 +21,10 @@ QWidget* DialogOwner(QWidget* fallback);
 // the text, to read, select and copy. Returns when it is closed. Tests
 // answer it as a user would: the box is QApplication::activeModalWidget()
 // while it is shown.
+// With `openList` set (and details given), the box also has a button
+// "Lista błędów..." that closes it and then calls openList.
 void ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, int flags,
-                    const std::string& details = std::string());
+                    const std::string& details = std::string(), const std::function<void()>& openList = {});
 
 // The plain message: a message box with the application title and no icon.
 void ShowPlainMessage(QWidget* owner, const std::string& text);

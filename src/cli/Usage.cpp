@@ -5,6 +5,8 @@ namespace zv::cli {
 const char* const Usage =
     "użycie: zvsondrex-cli [--method IXMLDOM|MSXML6|Validate.dll] [--namespace TEKST] [--schema TEKST]\n"
     "                      [--keep-fields] [--any-root] [--prepare-only] [--all-errors] [--no-rules] [--json] PLIK_XML\n"
+    "        zvsondrex-cli [opcje] [--report PLIK_PDF] PLIK_XML\n"
+    "        zvsondrex-cli [opcje] [--recursive] [--quiet] [--jobs N] PLIK_XML|FOLDER...\n"
     "        zvsondrex-cli --schemas [--json]\n"
     "        zvsondrex-cli --version | --help\n"
     "\n"
@@ -29,12 +31,20 @@ const char* const Usage =
     "                   (z --all-errors), każdy komunikat, każde ustalenie kontroli poza\n"
     "                   schematem, na końcu pola i wynik\n"
     "  --schemas        lista schematów dostępnych bez sieci (dołączone, z pamięci podręcznej)\n"
+    "  --report PLIK    zapisuje też raport ze sprawdzenia w pliku PDF\n"
     "  --version        wersja programu\n"
     "  --help, -h       ta pomoc\n"
+    "\n"
+    "Kilka plików albo folder (jego pliki .xml) są sprawdzane równolegle, każdy jako\n"
+    "osobne sprawdzenie; wynik każdego pliku kończy jeden wiersz podsumowania:\n"
+    "  --recursive      bierze też pliki .xml z podfolderów\n"
+    "  --quiet          wypisuje tylko wiersze podsumowania\n"
+    "  --jobs N         sprawdza N plików naraz (domyślnie tyle, ile rdzeni)\n"
     "\n"
     "Kod wyjścia: 0 plik jest poprawny (z --prepare-only: przygotowany) i nie łamie żadnej\n"
     "reguły poza schematem na poziomie błędu, 1 plik nie jest poprawny, 2 brak werdyktu\n"
     "(każdy inny przypadek), 3 plik jest zgodny ze schematem, ale łamie regułę poza\n"
-    "schematem na poziomie błędu (zostałby odrzucony albo jest błędny).\n";
+    "schematem na poziomie błędu (zostałby odrzucony albo jest błędny); dla kilku plików\n"
+    "najgorszy z ich kodów.\n";
 
 }  // namespace zv::cli

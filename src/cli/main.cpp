@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "BatchRun.h"
 #include "ConsoleView.h"
+#include "LastLines.h"
 #include "DefaultMethods.h"
+#include "ReportRun.h"
 #include "ErrorText.h"
 #include "Usage.h"
 #include "ValidationRequest.h"
@@ -35,12 +38,17 @@ struct Options {
     bool allErrors = false;
     bool json = false;
     bool listSchemas = false;
+    std::vector<std::string> files;
+    bool recursive = false;
+    bool quiet = false;
+    unsigned jobs = 0;  // 0: one per core
+    std::optional<std::string> report;
 };
 
 // Fills `options` from the command line; false with `error` set when it is wrong.
 bool Parse(const std::vector<std::string>& args, Options& options, std::string& error) {
     auto& fields = options.fields;
-    std::optional<std::string> file;
+    std::vector<std::string>& files = options.files;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -67,11 +75,7 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
         };
 
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            if (file) {
-                error = "można podać tylko jeden plik XML";
-                return false;
-            }
-            file = args[i];
+            files.push_back(args[i]);
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--method") {
@@ -114,27 +118,63 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
         } else if (arg == "--schemas") {
             if (!noValue()) return false;
             options.listSchemas = true;
+        } else if (arg == "--recursive") {
+            if (!noValue()) return false;
+            options.recursive = true;
+        } else if (arg == "--quiet") {
+            if (!noValue()) return false;
+            options.quiet = true;
+        } else if (arg == "--jobs") {
+            if (!takeValue()) return false;
+            std::size_t used = 0;
+            unsigned long jobs = 0;
+            try {
+                jobs = std::stoul(*value, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != value->size() || jobs == 0 || jobs > 1024) {
+                error = "--jobs wymaga liczby od 1 do 1024";
+                return false;
+            }
+            options.jobs = static_cast<unsigned>(jobs);
+        } else if (arg == "--report") {
+            if (!takeValue()) return false;
+            options.report = *value;
         } else {
             error = "nieznana opcja " + arg;
             return false;
         }
     }
     if (options.listSchemas) {
-        if (file) {
+        if (!files.empty()) {
             error = "--schemas nie przyjmuje pliku XML";
             return false;
         }
         return true;
     }
-    if (!file) {
+    if (files.empty()) {
         error = "nie podano pliku XML";
         return false;
     }
-    fields.JvFilenameEdit_XML = *file;
+    if (options.report && options.prepareOnly) {
+        error = "--report nie może iść w parze z --prepare-only";
+        return false;
+    }
+    if (zv::cli::IsBatch(files)) {
+        if (options.report || options.prepareOnly) {
+            error = std::string(options.report ? "--report" : "--prepare-only") + " przyjmuje tylko jeden plik XML";
+            return false;
+        }
+        return true;
+    }
+    fields.JvFilenameEdit_XML = files.front();
     return true;
 }
 
 int Run(Options& options) {
+    if (options.report)
+        return zv::cli::RunWithReport(options.fields, options.json, options.allErrors, *options.report);
     zv::cli::ConsoleView view(std::cout, options.json);
     zv::ValidationRequest request(options.fields, view, zv::DefaultMethods());
     request.Control.SetSchemaSink(
@@ -168,11 +208,7 @@ int Run(Options& options) {
         status = request.RuleErrorFound ? Refused : Valid;
     else if (request.DocumentInvalid)
         status = Invalid;
-    // What the document is, when it tells anything of a form.
-    if (const auto form = zv::forms::IdentifyDocument(options.fields.JvFilenameEdit_XML);
-        form && (form->known || !form->resembles.empty() || !form->name.empty()))
-        view.ShowForm(*form);
-    view.ShowFields(options.fields, result);
+    zv::cli::ShowLastLines(view, options.fields, result);
     return status;
 }
 
@@ -210,6 +246,9 @@ int main(int argc, char** argv) {
     }
     try {
         if (options.listSchemas) return ListSchemas(options);
+        if (zv::cli::IsBatch(options.files))
+            return zv::cli::RunBatch(options.files, options.fields,
+                                     {options.json, options.allErrors, options.quiet, options.recursive, options.jobs});
         return Run(options);
     } catch (const std::exception& failure) {
         std::cerr << "zvsondrex-cli: " << failure.what() << "\n";

@@ -120,6 +120,15 @@ public:
     void OfferDocumentEvents(DocumentEvents* events) noexcept { documentEvents_.store(events, std::memory_order_relaxed); }
     DocumentEvents* TakeDocumentEvents() noexcept { return documentEvents_.exchange(nullptr, std::memory_order_relaxed); }
 
+    // Told of the bytes of every schema document the request reads, beside
+    // SchemaRead (a report names each schema by its digest). Set by the
+    // owner before the run; called on the working thread.
+    using SchemaContentSink = std::function<void(const std::string& address, const std::string& bytes)>;
+    void SetSchemaContentSink(SchemaContentSink sink) { schemaContentSink_ = std::move(sink); }
+    void SchemaContent(const std::string& address, const std::string& bytes) const {
+        if (schemaContentSink_) schemaContentSink_(address, bytes);
+    }
+
     // The control of the request running on this thread, or null (a
     // validator used on its own, as in its unit tests).
     static RunControl* Current() noexcept { return current_; }
@@ -151,6 +160,7 @@ private:
     SchemaNoteSink schemaNoteSink_;
 
     std::atomic<DocumentEvents*> documentEvents_{nullptr};
+    SchemaContentSink schemaContentSink_;
     static inline thread_local RunControl* current_ = nullptr;
 };
 

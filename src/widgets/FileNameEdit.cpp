@@ -217,6 +217,16 @@ void FileNameEdit::dropEvent(QDropEvent* event) {
         return;
     }
     QString path = QFileInfo(first.toLocalFile()).absoluteFilePath();
+    if (severalFiles_) {
+        QStringList paths;
+        for (const QUrl& url : event->mimeData()->urls())
+            if (url.isLocalFile()) paths << QFileInfo(url.toLocalFile()).absoluteFilePath();
+        if (paths.size() > 1 || QFileInfo(path).isDir()) {
+            event->acceptProposedAction();
+            severalFiles_(paths);
+            return;
+        }
+    }
     setText(QDir::toNativeSeparators(path));
     event->acceptProposedAction();
 }

@@ -45,6 +45,11 @@ public:
     using DialogRunner = std::function<int(QFileDialog&)>;
     static void SetDialogRunner(DialogRunner runner);
 
+    // Where several items dropped at once, or one folder, go instead of the
+    // text (unset: the first item's path becomes the text, as ever).
+    using SeveralFilesHandler = std::function<void(const QStringList& paths)>;
+    void SetSeveralFilesHandler(SeveralFilesHandler handler) { severalFiles_ = std::move(handler); }
+
     // True for a non-empty text free of the characters a file name may not hold.
     static bool IsValidFileName(const QString& name);
 
@@ -65,6 +70,7 @@ private:
     // name gives no hint: what its previous use in this run left.
     QString dialogFolder_;
     QString dialogProposal_;
+    SeveralFilesHandler severalFiles_;
 };
 
 }  // namespace zv::widgets

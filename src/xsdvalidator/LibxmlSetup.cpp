@@ -199,6 +199,7 @@ xmlParserInputPtr EntityLoader(const char* url, const char* id, xmlParserCtxtPtr
         if (RunControl* control = RunControl::Current()) {
             control->SchemaNote(location, document.note);
             control->SchemaRead(location, store::OriginName(document.from));
+            control->SchemaContent(location, document.bytes);
         }
         return MemoryInput(ctxt, document.bytes, document.base);
     } catch (const store::FetchError& e) {

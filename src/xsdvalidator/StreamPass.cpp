@@ -12,6 +12,7 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -666,7 +667,9 @@ constexpr std::size_t kEventBlocks = 8;
 PassResult RunPass(const std::string& path, const PassOptions& options) {
     InitLibxml();
     // libxml2 stops at 256 levels unless told (the pass counts levels itself).
-    xmlParserMaxDepth = kMaxDepth;
+    // A process-wide setting: set once, since passes may run side by side.
+    static std::once_flag depthSet;
+    std::call_once(depthSet, [] { xmlParserMaxDepth = kMaxDepth; });
     PassResult result;
     result.error.url = path;
     const std::string filePath = LocalPathOf(path);

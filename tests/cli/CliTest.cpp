@@ -181,7 +181,6 @@ TEST(Cli, WrongCommandLinesShowTheUsageAndExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"--bogus", "a.xml"},
-        {"a.xml", "b.xml"},
         {"--method", "MSXML4", "a.xml"},
         {"--schema"},
         {"--json=yes", "a.xml"},

@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "FormView.h"
+
+namespace zv::batch {
+
+// A view that notes the text of every message a request shows and hands
+// each call on unchanged to another view (or to none: a file checked among
+// many shows nothing by itself).
+class MessageLog : public FormView {
+public:
+    explicit MessageLog(FormView* inner = nullptr) : inner_(inner) {}
+
+    void ShowMessage(const std::string& text) override {
+        texts_.push_back(text);
+        if (inner_) inner_->ShowMessage(text);
+    }
+    void MessageBox(const std::string& text, const std::string& caption, int flags) override {
+        texts_.push_back(text);
+        if (inner_) inner_->MessageBox(text, caption, flags);
+    }
+    void MessageBoxWithDetails(const std::string& text, const std::string& caption, int flags,
+                               const std::string& details) override {
+        texts_.push_back(text);
+        if (inner_) inner_->MessageBoxWithDetails(text, caption, flags, details);
+    }
+    void ShowDefaultError(const std::string& text) override {
+        texts_.push_back(text);
+        if (inner_) inner_->ShowDefaultError(text);
+    }
+    void ButtonChanged(const std::string& caption, bool enabled) override {
+        if (inner_) inner_->ButtonChanged(caption, enabled);
+    }
+    void Repaint() override {
+        if (inner_) inner_->Repaint();
+    }
+    void ProcessMessages() override {
+        if (inner_) inner_->ProcessMessages();
+    }
+    void SetCursor(int cursor) override {
+        if (inner_) inner_->SetCursor(cursor);
+    }
+
+    const std::vector<std::string>& Texts() const { return texts_; }
+
+private:
+    FormView* inner_;
+    std::vector<std::string> texts_;
+};
+
+}  // namespace zv::batch
