@@ -9,6 +9,18 @@
 
 namespace zv::batch {
 
+int WorseStatus(int a, int b) {
+    const auto rank = [](int status) {
+        switch (status) {
+            case kValid: return 0;
+            case kRefused: return 1;
+            case kInvalid: return 2;
+            default: return 3;
+        }
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
 std::string FileCheck::Method() const {
     if (fields.xsd_1) return "MSXML6";
     if (fields.xsd_2) return "IXMLDOM";
@@ -42,11 +54,13 @@ FileCheck CheckFile(FormState fields, FormView& view, const MethodTable& methods
 
     check.result = request.RunSelectedMethod();
     if (check.result.value_or(false))
-        check.status = kValid;
+        check.status = request.RuleErrorFound ? kRefused : kValid;
     else if (request.DocumentInvalid)
         check.status = kInvalid;
     check.fields = fields;
     check.messages = log.Texts();
+    check.otherChecksMade = fields.chb_Kontrola;
+    check.findings = log.Findings();
     check.form = FormName(check.fields);
     return check;
 }
@@ -64,7 +78,7 @@ errorreport::ValidationReport ReportOf(const FileCheck& check, const std::string
     report.programVersion = programVersion;
     report.status = check.status;
     report.messages = check.messages;
-    report.otherChecksMade = false;
+    report.otherChecksMade = check.otherChecksMade;
     report.otherFindings = check.findings;
     report.errorCount = check.errors ? check.errors->Count() : 0;
     if (check.errors) report.errorGroups = errorreport::GroupErrors(*check.errors);

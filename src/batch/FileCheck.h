@@ -12,10 +12,16 @@
 
 namespace zv::batch {
 
-// Exit statuses, worst last: valid, not valid, no verdict.
+// Exit statuses: valid, not valid, no verdict, and valid against the schema
+// but breaking an error-level rule beyond it.
 constexpr int kValid = 0;
 constexpr int kInvalid = 1;
 constexpr int kNoVerdict = 2;
+constexpr int kRefused = 3;
+
+// The worse of two statuses: no verdict, then not valid, then refused by
+// the checks beyond the schema, then valid.
+int WorseStatus(int a, int b);
 
 // One file checked by one validation request of its own, with what a summary
 // and a report need: every error kept in a temporary file, the messages, and
@@ -29,7 +35,8 @@ struct FileCheck {
     std::vector<std::string> messages;
     std::vector<errorreport::SchemaSource> schemas;
     std::string form;
-    std::vector<std::string> findings;  // checks beyond the schema
+    bool otherChecksMade = false;        // the checks beyond the schema were on
+    std::vector<std::string> findings;  // what they found
 
     std::string Method() const;
 };

@@ -26,6 +26,14 @@ public:
         texts_.push_back(text);
         if (inner_) inner_->MessageBoxWithDetails(text, caption, flags, details);
     }
+    void ShowRuleFindings(const std::vector<rules::Finding>& findings, long long errors, long long warnings,
+                          long long omitted) override {
+        for (const rules::Finding& finding : findings)
+            findings_.push_back(std::string(finding.error ? "błąd" : "ostrzeżenie") + " " + finding.rule + ", linia " +
+                                std::to_string(finding.line) + (finding.path.empty() ? "" : ", " + finding.path) + ": " +
+                                finding.message);
+        if (inner_) inner_->ShowRuleFindings(findings, errors, warnings, omitted);
+    }
     void ShowDefaultError(const std::string& text) override {
         texts_.push_back(text);
         if (inner_) inner_->ShowDefaultError(text);
@@ -44,10 +52,13 @@ public:
     }
 
     const std::vector<std::string>& Texts() const { return texts_; }
+    // The findings of the checks beyond the schema, one readable line each.
+    const std::vector<std::string>& Findings() const { return findings_; }
 
 private:
     FormView* inner_;
     std::vector<std::string> texts_;
+    std::vector<std::string> findings_;
 };
 
 }  // namespace zv::batch

@@ -30,6 +30,7 @@ struct Slot {
 const char* VerdictWord(int status) {
     if (status == batch::kValid) return "valid";
     if (status == batch::kInvalid) return "not valid";
+    if (status == batch::kRefused) return "valid, but refused by the checks beyond the schema";
     return "no verdict";
 }
 
@@ -104,7 +105,7 @@ int RunBatch(const std::vector<std::string>& inputs, const FormState& fields, co
                 ShowLastLines(lastLines, slot->check.fields, slot->check.result);
             }
             PrintSummary(std::cout, slot->check, options.json);
-            worst = std::max(worst, slot->check.status);
+            worst = batch::WorseStatus(worst, slot->check.status);
         });
     return worst;
 }

@@ -40,6 +40,7 @@ void NoteSchemaContent(std::vector<SchemaSource>& schemas, const std::string& ad
 std::string VerdictText(int status) {
     if (status == 0) return "Plik poprawny";
     if (status == 1) return "Plik niepoprawny";
+    if (status == 3) return "Plik zgodny ze schematem, ale łamie regułę poza schematem (zostałby odrzucony albo jest błędny)";
     return "Brak werdyktu";
 }
 

@@ -33,7 +33,7 @@ struct ValidationReport {
     std::string method;          // "IXMLDOM", "MSXML6", "Validate.dll"
     std::string checkedAt;       // local date and time, "2026-12-15 05:10:02"
     std::string programVersion;  // "0.7"
-    int status = 2;              // 0 valid, 1 not valid, 2 no verdict
+    int status = 2;              // 0 valid, 1 not valid, 2 no verdict, 3 valid but refused by a rule beyond the schema
     std::vector<std::string> messages;  // what the check showed, in order
     // Checks made beyond the schema, one finding a line; otherChecksMade
     // false when none were made.
