@@ -61,6 +61,20 @@ TEST(CliBatch, EachFilePrintsWhatItPrintsAloneThenItsSummary) {
     }
 }
 
+// A file the checks beyond the schema refuse prints its findings as alone and
+// ranks between a valid file and one that breaks its schema.
+TEST(CliBatch, AFileRefusedBeyondTheSchemaShowsItsFindingsAndRanksBelowAnInvalidOne) {
+    const std::string refused = std::string(ZV_TEST_DATA) + "/rules/jpk-ctrl.xml";
+    const CliOutcome withValid = RunCliWith({"--json", Valid, refused});
+    EXPECT_EQ(withValid.status, 3) << withValid.out << withValid.err;
+    EXPECT_FALSE(LinesStartingWith(withValid.out, "{\"rule\":{\"id\":\"jpk-ctrl\"").empty()) << withValid.out;
+    const std::vector<std::string> summaries = LinesStartingWith(withValid.out, "{\"summary\":");
+    ASSERT_EQ(summaries.size(), 2u);
+    EXPECT_NE(summaries[1].find("\"status\":3"), std::string::npos) << summaries[1];
+    EXPECT_EQ(summaries[1].find("\"findings\":0"), std::string::npos) << summaries[1];
+    EXPECT_EQ(RunCliWith({"--quiet", refused, Invalid}).status, 1);
+}
+
 TEST(CliBatch, OptionsThatNeedOneFileAreRefused) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--report", "r.pdf", Valid, Invalid},
                                                  {"--prepare-only", Folder},
@@ -68,7 +82,7 @@ TEST(CliBatch, OptionsThatNeedOneFileAreRefused) {
         const CliOutcome outcome = RunCliWith(args);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_NE(outcome.err.find("usage:"), std::string::npos);
+        EXPECT_NE(outcome.err.find("użycie:"), std::string::npos);
     }
 }
 

@@ -51,7 +51,7 @@ TEST(CliRules, StatusThreeOnlyForErrorsOfAValidFileAndNoneWithTheCheckOff) {
     EXPECT_EQ(RunCliWith({Data + "jpk-valid.xml"}).status, 0);
     const test::CliOutcome help = RunCliWith({"--help"});
     EXPECT_NE(help.out.find("--no-rules"), std::string::npos);
-    EXPECT_NE(help.out.find("3 valid against the schema"), std::string::npos);
+    EXPECT_NE(help.out.find("3 plik jest zgodny ze schematem"), std::string::npos);
 }
 
 TEST(CliRules, KsefInvoicesAreKnownDocumentsWithTheDefaultSettings) {

@@ -341,7 +341,7 @@ TEST(DocumentValidation, TextIsCheckedPieceByPieceWhereTheEngineDoesSo) {
                              expect(4, "/r/only[2]", elementsOnly, 2), expect(5, "/r/only[3]", elementsOnly, 1),
                              expect(6, "/r/empty", "musi być pusty", 1), expect(7, "/r/empty[2]", "musi być pusty", 3),
                              expect(8, "/r/nil", "xsi:nil=\"true\" musi być pusty", 2),
-                             expect(10, "/r/digits[2]", "nie pasuje do wzorca", 1),
+                             expect(10, "/r/digits[2]", "nie ma wymaganej postaci", 1),
                              expect(12, "/r/short[2]", "tekst ma 6 znaków", 1),
                              expect(14, "/r/fixed[2]", "wartość ' a&b' różni się", 1)})
         expected.insert(expected.end(), part.begin(), part.end());
