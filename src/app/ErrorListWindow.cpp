@@ -29,13 +29,12 @@
 
 namespace zv::app {
 
-namespace {
-
-// The size the last list had, for the next one in this run.
 QSize& RememberedSize() {
     static QSize size(820, 420);
     return size;
 }
+
+namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 

@@ -10,6 +10,7 @@
 #include "ValidationReport.h"
 
 class QCheckBox;
+class QSize;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +21,10 @@ namespace zv::app {
 // What the error list shows: the checked file, every error of the check (in
 // its temporary file) and the report of the check without the file's digest
 // and the groups, which are worked out when the report is saved.
+// The size the next error list opens with: the last one's, or the stored
+// one at the program's start.
+QSize& RememberedSize();
+
 struct ErrorListData {
     std::string file;
     std::shared_ptr<errorreport::ErrorSpill> errors;
@@ -30,8 +35,8 @@ struct ErrorListData {
 // ledger row, element, value and reason, the same reasons grouped with their
 // count (ungrouped on demand), a filter, copying, saving every error as CSV
 // or text, the report as PDF, and the file's text around an error on a
-// double click. Resizable; its size is kept for the next list while the
-// program runs. The table shows the first ErrorList::kKept errors; the
+// double click. Resizable; its size is kept for the next list, and in the
+// settings file for the next run (RememberedSize). The table shows the first ErrorList::kKept errors; the
 // groups and the saved files cover all of them.
 class ErrorListWindow : public QWidget {
 public:

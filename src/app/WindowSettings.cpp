@@ -13,11 +13,13 @@
 
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "AppXmlFileStorage.h"
 #include "SettingsLocation.h"
 #include "CreditLine.h"
+#include "ErrorListWindow.h"
 #include "FileNameEdit.h"
 #include "FormStorage.h"
 #include "FormView.h"
@@ -95,9 +97,25 @@ class WindowControls : public settings::FormControls {
 public:
     explicit WindowControls(TForm_Kartelo& window) : w_(window) {}
 
-    std::string Text(settings::Control control) const override { return Edit(control)->text().toStdString(); }
+    std::string Text(settings::Control control) const override {
+        if (control == settings::Control::ErrorList_Size) {
+            const QSize size = RememberedSize();
+            return std::to_string(size.width()) + "," + std::to_string(size.height());
+        }
+        return Edit(control)->text().toStdString();
+    }
 
     void SetText(settings::Control control, const std::string& text) override {
+        if (control == settings::Control::ErrorList_Size) {
+            // "width,height"; anything else, or a size no screen holds, keeps the default.
+            int width = 0, height = 0;
+            char comma = 0;
+            std::istringstream in(text);
+            if (in >> width >> comma >> height && comma == ',' && width >= 200 && height >= 120 && width <= 20000 &&
+                height <= 20000)
+                RememberedSize() = QSize(width, height);
+            return;
+        }
         QLineEdit* edit = Edit(control);
         const QString value = QString::fromStdString(text);
         // An edit takes at most its maximum length and cuts the rest without

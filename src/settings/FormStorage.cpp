@@ -1,5 +1,7 @@
 #include "FormStorage.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -79,6 +81,8 @@ std::string FormStateControls::Text(Control control) const {
     case Control::JvFilenameEdit_XML: return fields_.JvFilenameEdit_XML;
     case Control::ed_NameSpace: return fields_.ed_NameSpace;
     case Control::fn_ShematXSD: return fields_.fn_ShematXSD;
+    // The plain record holds no window sizes: the file keeps what it had.
+    case Control::ErrorList_Size: throw std::logic_error("not in the field record");
     default: return {};
     }
 }
@@ -264,7 +268,7 @@ ApplyResult FormStorage::Apply(FormControls& controls, const WindowPlacement& cu
         const Element* entry = Entry(std::string(stored.Component) + "_" + stored.Property);
         if (!entry) continue;
         try {
-            if (std::string_view(stored.Property) == "Text") {
+            if (std::string_view(stored.Property) != "Checked") {
                 controls.SetText(stored.Id, entry->Text);
             } else {
                 controls.SetChecked(stored.Id, ReadBoolean(entry->Text));
@@ -310,7 +314,11 @@ bool FormStorage::Store(const FormControls& controls, const WindowPlacement& cur
     Write("ZV", Scramble(ZV));
     for (const StoredControl& added : AddedControls) {
         try {
-            Write(std::string(added.Component) + "_" + added.Property, controls.Checked(added.Id) ? "TRUE" : "FALSE");
+            const std::string name = std::string(added.Component) + "_" + added.Property;
+            if (std::string_view(added.Property) != "Checked")
+                Write(name, controls.Text(added.Id));
+            else
+                Write(name, controls.Checked(added.Id) ? "TRUE" : "FALSE");
         } catch (const std::exception&) {
             // As above: the file keeps what it had.
         }

@@ -49,13 +49,14 @@ struct ScreenSetup {
 
 // The eight stored control values, in the order they are applied and stored.
 enum class Control {
-    JvFilenameEdit_XML, ed_NameSpace, fn_ShematXSD, cbh_GetFromXML, xsd_1, xsd_2, chb_noDek, xsd_3, chb_Kontrola
+    JvFilenameEdit_XML, ed_NameSpace, fn_ShematXSD, cbh_GetFromXML, xsd_1, xsd_2, chb_noDek, xsd_3, chb_Kontrola,
+    ErrorList_Size
 };
 
 struct StoredControl {
     Control Id;
     const char* Component;
-    const char* Property;  // "Text" or "Checked"
+    const char* Property;  // "Checked" for a check state; any other is a text ("Text", "Size")
 };
 
 inline constexpr std::array<StoredControl, 8> StoredControls = {{
@@ -72,8 +73,10 @@ inline constexpr std::array<StoredControl, 8> StoredControls = {{
 // Controls added later, stored after everything above (ZV included), so a
 // file written before them still loads (the control keeps its default) and
 // the earlier entries keep their place and format.
-inline constexpr std::array<StoredControl, 1> AddedControls = {{
+inline constexpr std::array<StoredControl, 2> AddedControls = {{
     {Control::chb_Kontrola, "chb_Kontrola", "Checked"},
+    // The error list window's width and height, "820,420".
+    {Control::ErrorList_Size, "ErrorList", "Size"},
 }};
 
 // What the form storage reads from and sets on the window's controls. A

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "CreditLine.h"
+#include "ErrorListWindow.h"
 #include "FileNameEdit.h"
 #include "FormStorage.h"
 #include "SettingsXml.h"
@@ -79,6 +80,7 @@ TEST(WindowSettings, ClosedAndStartedAgainTheWindowComesBackAtItsPlaceWithItsTex
 }
 
 TEST(WindowSettings, FirstStartThenCloseWritesTheEntriesInOrderWithTheDesignStates) {
+    app::RememberedSize() = QSize(820, 420);
     TempFolder folder;
     const auto file = settings::SettingsFileIn(folder.Path());
     ProgramRun(file).window->close();
@@ -100,7 +102,32 @@ TEST(WindowSettings, FirstStartThenCloseWritesTheEntriesInOrderWithTheDesignStat
                            "_ NormPos JvFilenameEdit_XML_Text= ed_NameSpace_Text= fn_ShematXSD_Text= "
                            "cbh_GetFromXML_Checked=TRUE xsd_1_Checked=FALSE xsd_2_Checked=TRUE "
                            "chb_noDek_Checked=FALSE xsd_3_Checked=FALSE ZV=" +
-                           settings::Scramble(CreditLine) + " chb_Kontrola_Checked=TRUE ");
+                           settings::Scramble(CreditLine) + " chb_Kontrola_Checked=TRUE ErrorList_Size=820,420 ");
+}
+
+// The error list window opens at the size the last one had, run after run; a
+// stored size that is no size, or none, leaves the default.
+TEST(WindowSettings, TheErrorListsSizeIsKeptForTheNextRun) {
+    TempFolder folder;
+    const auto file = settings::SettingsFileIn(folder.Path());
+    app::RememberedSize() = QSize(820, 420);
+    {
+        ProgramRun first(file);
+        app::RememberedSize() = QSize(1000, 600);
+        first.window->close();
+    }
+    app::RememberedSize() = QSize(820, 420);
+    { ProgramRun second(file); }
+    EXPECT_EQ(app::RememberedSize(), QSize(1000, 600));
+
+    for (const char* stored : {"", "duzy", "1000x600", "10,10"}) {
+        SCOPED_TRACE(stored);
+        WriteBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n<Configuration>\r\n  <Form1>\r\n"
+                         "    <ErrorList_Size>" + std::string(stored) + "</ErrorList_Size>\r\n  </Form1>\r\n</Configuration>\r\n");
+        app::RememberedSize() = QSize(820, 420);
+        { ProgramRun run(file); }
+        EXPECT_EQ(app::RememberedSize(), QSize(820, 420));
+    }
 }
 
 TEST(WindowSettings, RadioButtonsFromTheFileIncludingNoneChecked) {
