@@ -114,8 +114,9 @@ struct Pass {
     long long eventOffset = -1;
     long long EventOffset() const { return liveOffset ? liveOffset() : eventOffset; }
 
-    // Tells the parser to read no further.
-    std::function<void()> stopReading;
+    // Tells the parser to read no further; `validity`: for a validity error,
+    // after which a reading the checks beyond the schema listen to reads on.
+    std::function<void(bool validity)> stopReading;
 
     struct First {
         bool set = false;
@@ -166,7 +167,7 @@ struct Pass {
         const bool validity = domain == XML_FROM_SCHEMASV && ourCode == 0;
         if (!collect || !validity) {
             stopped = true;
-            stopReading();
+            stopReading(validity);
         }
     }
 
@@ -237,6 +238,7 @@ struct Reading {
     EventQueue* events = nullptr;  // validating on another
     std::atomic<bool> stopAsked{false};  // the other thread wants no more
     bool silenced = false;               // stopped by the request: what follows is no finding
+    bool validatorLeft = false;          // reading on for the checks beyond the schema alone
     long long expanded = 0;              // bytes of entity text referenced
     bool overExpanded = false;
     // What says whether this reading shows the whole file well-formed.
@@ -365,7 +367,7 @@ Reading* ReadingOf(void* context) { return static_cast<Reading*>(static_cast<xml
 void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
                     const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes) {
     Reading* reading = ReadingOf(context);
-    if (reading->text) reading->text->Flush();
+    if (reading->text && !reading->validatorLeft) reading->text->Flush();
     if (reading->rules != nullptr) reading->TellStart(localName, prefix, uri, attributeCount, attributes);
     reading->pass->OnStart(localName, prefix, uri);
     if (reading->schemaSax != nullptr)
@@ -375,7 +377,7 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
 
 void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
     Reading* reading = ReadingOf(context);
-    if (reading->text) reading->text->Flush();
+    if (reading->text && !reading->validatorLeft) reading->text->Flush();
     if (reading->rules != nullptr) reading->rules->EndElement();
     reading->pass->OnEnd();
     if (reading->schemaSax != nullptr) reading->schemaSax->endElementNs(reading->schemaUser, localName, prefix, uri);
@@ -384,13 +386,13 @@ void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix
 void OnText(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
     if (reading->rules != nullptr) reading->rules->Text(Text(text), static_cast<std::size_t>(length));
-    if (reading->text) reading->text->Add(false, text, length, reading->Offset());
+    if (reading->text && !reading->validatorLeft) reading->text->Add(false, text, length, reading->Offset());
 }
 
 void OnCData(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
     if (reading->rules != nullptr) reading->rules->Text(Text(text), static_cast<std::size_t>(length));
-    if (reading->text) reading->text->Add(true, text, length, reading->Offset());
+    if (reading->text && !reading->validatorLeft) reading->text->Add(true, text, length, reading->Offset());
 }
 
 void TellInstruction(void* context, const xmlChar* target, const xmlChar*) {
@@ -553,7 +555,7 @@ class ValidatingThread {
 public:
     ValidatingThread(Pass& pass, Reading& reading, xmlSchemaValidCtxtPtr validation, EventQueue& events)
         : pass_(pass), reading_(reading), validation_(validation), events_(events), text_(pass.validatorErrors, pass.eventOffset) {
-        pass_.stopReading = [this] { reading_.stopAsked.store(true, std::memory_order_relaxed); };
+        pass_.stopReading = [this](bool) { reading_.stopAsked.store(true, std::memory_order_relaxed); };
         thread_ = std::thread([this] { Run(); });
     }
     ~ValidatingThread() {
@@ -767,6 +769,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     }
 
     int status = 0;
+    bool readOn = false;  // read to the end past the validator's stop, for the checks beyond the schema
     if (ownThread) {
         ValidatingThread validating(pass, reading, validation.get(), *events);
         status = xmlParseDocument(parser.get());
@@ -777,9 +780,19 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     } else {
         Reading* live = &reading;
         pass.liveOffset = [live] { return live->Offset(); };
-        pass.stopReading = [live] { xmlStopParser(live->parser); };
+        pass.stopReading = [live](bool validity) {
+            // The checks beyond the schema see the whole file, whatever the
+            // validator found: the parser reads on, with the validator left out.
+            if (validity && live->rules != nullptr) {
+                live->schemaSax = nullptr;
+                live->validatorLeft = true;
+                return;
+            }
+            xmlStopParser(live->parser);
+        };
         status = xmlParseDocument(parser.get());
         if (reading.text && !pass.stopped && !feed.cancelled) reading.text->Flush();
+        readOn = reading.validatorLeft;
     }
     if (pass.control != nullptr) {
         pass.control->ReportRead(static_cast<std::uint64_t>(tracked.BytesRead()));
@@ -816,7 +829,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     if (result.wholeWellFormed && pass.control != nullptr) pass.control->NoteWholeWellFormed(filePath);
     if (reading.rules != nullptr)
         reading.rules->Finish(status == 0 && parser->wellFormed != 0 && !readFailed && !reading.anyFinding &&
-                              !reading.tooDeep && (ownThread || wholeRead));
+                              !reading.tooDeep && (ownThread || wholeRead || readOn));
     if (!e.set) return result;
 
     result.error.errorCode = CodeOf(e);

@@ -69,6 +69,23 @@ TEST(RulesInTheRequest, OneBoxAfterTheVerdictTheSameForEveryMethod) {
     }
 }
 
+// A file that breaks its schema gets the same findings from every method, also
+// in an encoding the libxml2 pass validates on the parser's own thread, where
+// the first validity error used to end the reading.
+TEST(RulesInTheRequest, AnInvalidFileInAnotherEncodingGetsTheSameFindingsFromEveryMethod) {
+    std::string firstText;
+    for (const Method& method : Methods) {
+        SCOPED_TRACE(method.name);
+        const Outcome run = RunOn(method, Data + "jpk-encoding-invalid.xml");
+        EXPECT_EQ(run.result, std::optional<bool>(false));
+        ASSERT_EQ(run.messages.size(), 2u);
+        EXPECT_EQ(run.messages[1].caption, "Kontrola poza schematem");
+        EXPECT_NE(run.messages[1].text.find("[jpk-encoding]"), std::string::npos) << test::Escaped(run.messages[1].text);
+        if (firstText.empty()) firstText = run.messages[1].text;
+        EXPECT_EQ(run.messages[1].text, firstText);
+    }
+}
+
 TEST(RulesInTheRequest, NothingMoreWhenOffOrWhenNothingIsFound) {
     for (const Method& method : Methods) {
         SCOPED_TRACE(method.name);
