@@ -960,8 +960,8 @@ const std::unordered_map<int, const char*>& ParserTexts() {
         {XML_ERR_GT_REQUIRED, "nie znaleziono końca znacznika otwierającego <{1}> (brakuje znaku >)"},
         {XML_ERR_LTSLASH_REQUIRED, "oczekiwano znacznika zamykającego </...>"},
         {XML_ERR_EQUAL_REQUIRED, "po nazwie atrybutu brakuje znaku ="},
-        {XML_ERR_TAG_NAME_MISMATCH, "znacznik zamykający </{2}> nie pasuje do otwierającego <{1}> z wiersza {i}"},
-        {XML_ERR_TAG_NOT_FINISHED, "dokument urywa się przed zamknięciem elementu <{1}> otwartego w wierszu {i}"},
+        {XML_ERR_TAG_NAME_MISMATCH, "znacznik zamykający </{2}> nie pasuje do otwierającego <{1}> z linii {i}"},
+        {XML_ERR_TAG_NOT_FINISHED, "dokument urywa się przed zamknięciem elementu <{1}> otwartego w linii {i}"},
         {XML_ERR_STANDALONE_VALUE, "niepoprawna wartość standalone (dozwolone: yes, no)"},
         {XML_ERR_ENCODING_NAME, "niepoprawna nazwa kodowania w deklaracji XML"},
         {XML_ERR_HYPHEN_IN_COMMENT, "podwójny myślnik -- jest niedozwolony wewnątrz komentarza"},
@@ -1152,9 +1152,9 @@ std::string Parser(const EngineError& e) {
         else pattern.erase(pattern.find(key), key.size());
     }
     if (pattern.find("{i}") != std::string::npos && e.int1 <= 0) {
-        const std::size_t at = pattern.find(" z wiersza {i}");
+        const std::size_t at = pattern.find(" z linii {i}");
         if (at != std::string::npos) pattern.erase(at, 14);
-        const std::size_t at2 = pattern.find(" otwartego w wierszu {i}");
+        const std::size_t at2 = pattern.find(" otwartego w linii {i}");
         if (at2 != std::string::npos) pattern.erase(at2, 24);
     }
     std::vector<std::string> quoted = values;

@@ -364,7 +364,7 @@ const std::unordered_map<int, const char*>& ParserTexts() {
         {E::CDATAOutsideOfContent, "sekcja CDATA jest niedozwolona poza elementem głównym"},
         {E::Unexpected2ndSurrogateChar, "nieoczekiwana druga połowa pary zastępczej UTF-16"},
         {E::NoPIStartsWithXML, "instrukcja przetwarzania nie może zaczynać się od xml (deklaracja <?xml ...?> może stać tylko na samym początku pliku)"},
-        {E::XMLDeclMustBeFirst, "deklaracja <?xml ...?> musi stać na samym początku pliku (wiersz 1, kolumna 1; bez spacji i znaków przed nią)"},
+        {E::XMLDeclMustBeFirst, "deklaracja <?xml ...?> musi stać na samym początku pliku (linia 1, kolumna 1; bez spacji i znaków przed nią)"},
         {E::XMLVersionRequired, "deklaracja XML musi podawać wersję (version=\"1.0\")"},
         {E::StandaloneNotLegal, "deklaracja standalone jest dozwolona tylko w głównym dokumencie"},
         {E::EncodingRequired, "deklaracja tekstu musi podawać kodowanie"},
@@ -499,7 +499,7 @@ const Form kForms[] = {
     {XE::URL_MalformedURL, "malformed URL", "niepoprawny adres URL"},
     {XE::URL_UnsupportedProto1, "URL protocol '{0}' is unsupported", "nieobsługiwany protokół adresu '{0}'", true},
     {XE::URL_UnsupportedProto, "unsupported protocol in URL", "nieobsługiwany protokół adresu"},
-    {XE::Reader_CouldNotDecodeFirstLine, "unable to decode first line in entity '{0}'", "nie można odczytać pierwszego wiersza '{0}' (nieznane kodowanie)", true},
+    {XE::Reader_CouldNotDecodeFirstLine, "unable to decode first line in entity '{0}'", "nie można odczytać pierwszej linii '{0}' (nieznane kodowanie)", true},
 };
 
 // A form's English text as a pattern: "{n}" becomes a capture.

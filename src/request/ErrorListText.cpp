@@ -42,7 +42,7 @@ std::string ErrorListText(const ErrorList& errors) {
     for (const FoundError& error : kept) {
         std::string reason = OneLine(error.reason);
         if (!error.path.empty() && reason.find(error.path) == std::string::npos) reason = error.path + ": " + reason;
-        text += std::to_string(++number) + ". wiersz " + std::to_string(error.line) + ", kolumna " + std::to_string(error.column) +
+        text += std::to_string(++number) + ". linia " + std::to_string(error.line) + ", kolumna " + std::to_string(error.column) +
                 ": " + reason + "\n";
     }
     if (errors.Total() > kept.size())

@@ -26,7 +26,7 @@ std::string FindingLine(const Finding& finding) {
     std::string line = finding.error ? "błąd" : "ostrzeżenie";
     line += " [" + finding.rule + "] ";
     if (!finding.path.empty()) line += finding.path + ", ";
-    line += "wiersz " + std::to_string(finding.line) + ": " + finding.message;
+    line += "linia " + std::to_string(finding.line) + ": " + finding.message;
     return line;
 }
 

@@ -13,7 +13,7 @@ constexpr std::size_t kFindingsInBox = 5;
 
 // "2 błędy i 1 ostrzeżenie", with the Polish plural forms.
 std::string CountsText(long long errors, long long warnings);
-// One finding on a line: "błąd [nip] /Faktura/Podmiot1/..., wiersz 12: ...".
+// One finding on a line: "błąd [nip] /Faktura/Podmiot1/..., linia 12: ...".
 std::string FindingLine(const Finding& finding);
 // The box's text: the counts and the first few findings ("\r" ends a line).
 std::string FindingsBoxText(const std::vector<Finding>& findings, long long errors, long long warnings);

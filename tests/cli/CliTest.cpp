@@ -57,7 +57,7 @@ TEST(Cli, FailedPreparationPrintsItsMessagesExactly) {
     EXPECT_EQ(json.status, 1);  // a document that is not well-formed is not valid
     EXPECT_EQ(json.out,
               "{\"message\":\"plain\",\"caption\":\"zvSondrex\",\"text\":\"Błąd wczytania pliku XML:\\rZnacznik zamykający "
-              "</Naglowk> nie pasuje do otwierającego <Naglowek> z wiersza 3\\r\\nLine: 3\\r\\n  <Naglowek></Naglowk>\"}\n"
+              "</Naglowk> nie pasuje do otwierającego <Naglowek> z linii 3\\r\\nLine: 3\\r\\n  <Naglowek></Naglowk>\"}\n"
               "{\"fields\":{\"JvFilenameEdit_XML\":\"" + file + "\",\"ed_NameSpace\":\"urn:a\\\"b\\\\c\",\"fn_ShematXSD\":\"\"},"
               "\"result\":null}\n");
 

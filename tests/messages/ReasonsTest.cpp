@@ -200,7 +200,7 @@ std::vector<Case> Cases() {
          "Tekst nie jest poprawnie zapisany w UTF-8 (bajty 0xBF 0xF3 0xB3 0xE6); plik zapisano chyba w Windows-1250: zapisz go jako "
          "UTF-8 albo wpisz w deklaracji encoding=\"windows-1250\""},
         {"TagMismatch", Libxml2(76, "Opening and ending tag mismatch: Z line 1 and Y", "Z", "Y", "", "", 1),
-         "Znacznik zamykający </Y> nie pasuje do otwierającego <Z> z wiersza 1"},
+         "Znacznik zamykający </Y> nie pasuje do otwierającego <Z> z linii 1"},
         {"EntityBlowUpIsNotCalledALoopOnly", Libxml2(89, "Detected an entity reference loop"),
          "Rozwinięcie encji przekracza bezpieczny limit (encje odwołują się do siebie w kółko albo lawinowo powielają tekst)"},
         {"MissingFile", Libxml2(1549, "failed to load external entity \"brak.xsd\"", "brak.xsd"),

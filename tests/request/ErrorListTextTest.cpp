@@ -24,9 +24,9 @@ TEST(ErrorListText, OneReadableLinePerError) {
     errors.Add(Found(7, 1, "", "Znak & musi być zapisany jako &amp;"));
     EXPECT_EQ(zv::ErrorListText(errors),
               "Znaleziono 3 błędy.\n"
-              "1. wiersz 4, kolumna 20: /tns:JPK/tns:KodKraju: wartość 'pl' jest niedozwolona\n"
-              "2. wiersz 1, kolumna 183220411: /tns:JPK/tns:Wiersz[12345]/tns:K_19: wartość '12,50' nie pasuje\n"
-              "3. wiersz 7, kolumna 1: Znak & musi być zapisany jako &amp;\n");
+              "1. linia 4, kolumna 20: /tns:JPK/tns:KodKraju: wartość 'pl' jest niedozwolona\n"
+              "2. linia 1, kolumna 183220411: /tns:JPK/tns:Wiersz[12345]/tns:K_19: wartość '12,50' nie pasuje\n"
+              "3. linia 7, kolumna 1: Znak & musi być zapisany jako &amp;\n");
 }
 
 TEST(ErrorListText, ListsTheKeptErrorsThenHowManyMore) {
@@ -34,8 +34,8 @@ TEST(ErrorListText, ListsTheKeptErrorsThenHowManyMore) {
     const std::size_t total = zv::ErrorList::kKept + 22;
     for (std::size_t i = 0; i < total; ++i) errors.Add(Found(static_cast<std::int64_t>(i + 1), 1, "", "błąd"));
     const std::string text = zv::ErrorListText(errors);
-    EXPECT_EQ(text.rfind("Znaleziono 1022 błędy.\n1. wiersz 1, kolumna 1: błąd\n", 0), 0u);
-    EXPECT_NE(text.find("\n1000. wiersz 1000, kolumna 1: błąd\n... i jeszcze 22 błędy (pokazano pierwsze 1000).\n"), std::string::npos);
+    EXPECT_EQ(text.rfind("Znaleziono 1022 błędy.\n1. linia 1, kolumna 1: błąd\n", 0), 0u);
+    EXPECT_NE(text.find("\n1000. linia 1000, kolumna 1: błąd\n... i jeszcze 22 błędy (pokazano pierwsze 1000).\n"), std::string::npos);
     EXPECT_EQ(text.find("1001."), std::string::npos);
 
     zv::ErrorList one;

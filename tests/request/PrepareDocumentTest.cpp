@@ -60,7 +60,7 @@ std::vector<PrepareCase> Cases() {
         {"ksef-invoice", true, false, "", "", true, "http://crd.gov.pl/wzor/2023/06/29/12648/",
          "http://crd.gov.pl/wzor/2023/06/29/12648/schemat.xsd"},
         {"malformed", true, false, "", "", false, "", "",
-         {"plain: Błąd wczytania pliku XML:\\rZnacznik zamykający </Naglowk> nie pasuje do otwierającego <Naglowek> z wiersza 3\\r\\n"
+         {"plain: Błąd wczytania pliku XML:\\rZnacznik zamykający </Naglowk> nie pasuje do otwierającego <Naglowek> z linii 3\\r\\n"
           "Line: 3\\r\\n  <Naglowek></Naglowk>" +
           Loading}},
         // With cbh_GetFromXML unchecked the typed texts go in: the namespace
@@ -71,7 +71,7 @@ std::vector<PrepareCase> Cases() {
         {"schemalocation-one-pair/typed-namespace-empty-schema", false, false, "urn:wpisany", "", true,
          "http://crd.gov.pl/wzor/2023/12/29/13064/", "http://crd.gov.pl/wzor/2023/12/29/13064/schemat.xsd"},
         {"malformed/typed-fields-untouched", false, false, "urn:wpisany", "moje.xsd", false, "urn:wpisany", "moje.xsd",
-         {"plain: Błąd wczytania pliku XML:\\rZnacznik zamykający </Naglowk> nie pasuje do otwierającego <Naglowek> z wiersza 3\\r\\n"
+         {"plain: Błąd wczytania pliku XML:\\rZnacznik zamykający </Naglowk> nie pasuje do otwierającego <Naglowek> z linii 3\\r\\n"
           "Line: 3\\r\\n  <Naglowek></Naglowk>" +
           Loading}},
     };

@@ -55,9 +55,9 @@ TEST(RulesInTheRequest, OneBoxAfterTheVerdictTheSameForEveryMethod) {
         EXPECT_EQ(box.kind, "box");
         EXPECT_EQ(box.caption, "Kontrola poza schematem");
         EXPECT_EQ(box.flags, MB_ICONERROR);
-        EXPECT_EQ(box.text.rfind("Poza schematem: 2 błędy.\rbłąd [jpk-ctrl] /tns:JPK/tns:SprzedazCtrl/tns:PodatekNalezny, wiersz 47: ", 0), 0u)
+        EXPECT_EQ(box.text.rfind("Poza schematem: 2 błędy.\rbłąd [jpk-ctrl] /tns:JPK/tns:SprzedazCtrl/tns:PodatekNalezny, linia 47: ", 0), 0u)
             << test::Escaped(box.text);
-        EXPECT_NE(box.details.find("wiersz 60: Liczba kontrolna LiczbaWierszyZakupow = 2"), std::string::npos)
+        EXPECT_NE(box.details.find("linia 60: Liczba kontrolna LiczbaWierszyZakupow = 2"), std::string::npos)
             << test::Escaped(box.details);
         EXPECT_TRUE(run.ruleError);
         if (firstText.empty()) {

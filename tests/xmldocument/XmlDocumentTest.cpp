@@ -187,11 +187,11 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
         " <!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">\n <!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">\n]>\n";
     const std::vector<FailureCase> cases = {
         {"tag mismatch", "<?xml version=\"1.0\"?>\r\n<JPK>\r\n  <Naglowek>x</Nag>\r\n</JPK>\r\n",
-         "Znacznik zamykający </Nag> nie pasuje do otwierającego <Naglowek> z wiersza 3\r\nLine: 3\r\n  <Naglowek>x</Nag>"},
+         "Znacznik zamykający </Nag> nie pasuje do otwierającego <Naglowek> z linii 3\r\nLine: 3\r\n  <Naglowek>x</Nag>"},
         {"lines ended by carriage returns alone", "<?xml version=\"1.0\"?>\r<JPK>\r  <Naglowek>x</Nag>\r</JPK>\r",
-         "Znacznik zamykający </Nag> nie pasuje do otwierającego <Naglowek> z wiersza 1\r\nLine: 3\r\n  <Naglowek>x</Nag>"},
+         "Znacznik zamykający </Nag> nie pasuje do otwierającego <Naglowek> z linii 1\r\nLine: 3\r\n  <Naglowek>x</Nag>"},
         {"utf-8 byte order mark", "\xEF\xBB\xBF<JPK><a></b></JPK>\n",
-         "Znacznik zamykający </b> nie pasuje do otwierającego <a> z wiersza 1\r\nLine: 1\r\n<JPK><a></b></JPK>"},
+         "Znacznik zamykający </b> nie pasuje do otwierającego <a> z linii 1\r\nLine: 1\r\n<JPK><a></b></JPK>"},
         {"source line cut at 40 characters, not bytes",
          "<JPK>\n<Podmiot Nazwa=\"Zak\xC5\x82\xC4\x85""d \xC5\xBB\xC3\xB3\xC5\x82""ty Sp\xC3\xB3\xC5\x82ka z o.o.\"<x/></JPK>\n",
          "Po wartości atrybutu musi być spacja i następny atrybut albo koniec znacznika (> lub />)\r\nLine: 2\r\n<Podmiot Nazwa=\"Zak\xC5\x82\xC4\x85""d \xC5\xBB\xC3\xB3\xC5\x82"
@@ -203,7 +203,7 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
          "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<JPK>\n<a>ok</a>\n<b>\x98</b>\n</JPK>\n",
          "input conversion failed due to input error, bytes 0x98 0x3C 0x2F 0x62\r\nLine: 4\r\n<b>"},
         {"utf-16 source line without its byte order mark", Utf16Le("<JPK><Nazwa>\xC5\x81\xC3\xB3""d\xC5\xBA</Nazw></JPK>"),
-         "Znacznik zamykający </Nazw> nie pasuje do otwierającego <Nazwa> z wiersza 1\r\nLine: 1\r\n<JPK><Nazwa>\xC5\x81\xC3\xB3""d\xC5\xBA</Nazw></JPK>"},
+         "Znacznik zamykający </Nazw> nie pasuje do otwierającego <Nazwa> z linii 1\r\nLine: 1\r\n<JPK><Nazwa>\xC5\x81\xC3\xB3""d\xC5\xBA</Nazw></JPK>"},
         {"not UTF-8 as declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JPK a=\"\xB9\"/>\n",
          "Tekst nie jest poprawnie zapisany w UTF-8 (bajty 0xB9 0x22 0x2F 0x3E); plik zapisano chyba w Windows-1250: "
          "zapisz go jako UTF-8 albo wpisz w deklaracji encoding=\"windows-1250\"\r\nLine: 2\r\n<JPK a=\"\xEF\xBF\xBD\"/>"},
@@ -296,9 +296,9 @@ TEST_F(XmlDocumentTest, MalformationFarIntoALargeFileIsFoundWithItsLine) {
 
     Document document;
     EXPECT_EQ(test::Escaped(LoadError(document, Write("lines.xml", multiLine))),
-              test::Escaped("Znacznik zamykający </K> nie pasuje do otwierającego <Wiersz> z wiersza 40003\r\nLine: 40003\r\n  <Wiersz></K></Wiersz>"));
+              test::Escaped("Znacznik zamykający </K> nie pasuje do otwierającego <Wiersz> z linii 40003\r\nLine: 40003\r\n  <Wiersz></K></Wiersz>"));
     EXPECT_EQ(test::Escaped(LoadError(document, Write("one-line.xml", oneLine))),
-              test::Escaped("Znacznik zamykający </K> nie pasuje do otwierającego <Wiersz> z wiersza 1\r\nLine: 1\r\n"
+              test::Escaped("Znacznik zamykający </K> nie pasuje do otwierającego <Wiersz> z linii 1\r\nLine: 1\r\n"
                             ".../Wiersz><Wiersz></K></Wiersz></JPK>\r\nLinePos: 1148929, FilePos: 1148928\r\n"
                             "Element: /JPK/Wiersz[40001]"));
     EXPECT_EQ(LoadError(document, Write("valid.xml", lines + "</JPK>\n")), "");
@@ -335,7 +335,7 @@ TEST_F(XmlDocumentTest, AFailureFarIntoOneLongLineShowsTheTextAroundItsColumnByt
     Document document;
     const std::string error = LoadError(document, Write("one-line.xml", xml));
     const std::string reason =
-        "Znacznik zamykający </K_20> nie pasuje do otwierającego <K_19> z wiersza 1\r\nLine: 1\r\n";
+        "Znacznik zamykający </K_20> nie pasuje do otwierającego <K_19> z linii 1\r\nLine: 1\r\n";
     ASSERT_EQ(error.rfind(reason, 0), 0u) << test::Escaped(error);
     const std::vector<std::string> lines = SplitCrLf(error.substr(reason.size()));
     ASSERT_EQ(lines.size(), 3u) << test::Escaped(error);
@@ -356,7 +356,7 @@ TEST_F(XmlDocumentTest, AFailureFarIntoOneLongLineShowsTheTextAroundItsColumnByt
 
     // A failure near the start of a line keeps the line's start alone.
     EXPECT_EQ(test::Escaped(LoadError(document, Write("short.xml", "<JPK><a></b></JPK>"))),
-              test::Escaped("Znacznik zamykający </b> nie pasuje do otwierającego <a> z wiersza 1\r\nLine: 1\r\n<JPK><a></b></JPK>"));
+              test::Escaped("Znacznik zamykający </b> nie pasuje do otwierającego <a> z linii 1\r\nLine: 1\r\n<JPK><a></b></JPK>"));
 }
 
 // Reading only the head and checking the rest on another thread must end

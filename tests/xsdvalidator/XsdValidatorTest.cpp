@@ -70,7 +70,7 @@ const DocumentCase kDocumentCases[] = {
     {"DuplicateUniqueKey", "duplicate-key.xml", code::SchemaInvalid, 6, 34, 328, "/Deklaracja/Pozycja[2]: wartość ['1'] powtarza się, a musi być niepowtarzalna (ograniczenie unique JedenNumerPozycji)",
      "  <Pozycja Nr=\"1\">99.99</Pozycja>"},
     // The column counts characters ("Żółć" before it), the offset bytes.
-    {"Malformed", "malformed.xml", code::NotWellFormed, 4, 79, 257, "Znacznik zamykający </Podmot> nie pasuje do otwierającego <Podmiot> z wiersza 4",
+    {"Malformed", "malformed.xml", code::NotWellFormed, 4, 79, 257, "Znacznik zamykający </Podmot> nie pasuje do otwierającego <Podmiot> z linii 4",
      "  <Podmiot><NIP>5261040828</NIP><Nazwa>Spółka Żółć sp. z o.o.</Nazwa></Podmot>"},
     // A single-byte encoding and "\r\n" line ends: columns in characters,
     // the source line given back in UTF-8.
