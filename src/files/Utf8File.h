@@ -6,11 +6,12 @@
 #include <string>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+// Only the file functions: <windows.h> would rename every MessageBox, the
+// view's among them, to MessageBoxA.
 #include <io.h>
-#include <windows.h>
+#include <windef.h>
+#include <winbase.h>
+#include <fileapi.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,15 @@
 #include "HttpFixtureServer.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -17,17 +22,45 @@ namespace zv::test {
 
 namespace {
 
+// Sockets are small numbers on both systems; Windows needs its socket
+// library started and has its own names for closing and polling.
+#ifdef _WIN32
+constexpr int MSG_NOSIGNAL = 0;
+struct WinsockStarted {
+    WinsockStarted() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+} winsockStarted;
+int CloseSocket(int fd) { return ::closesocket(static_cast<SOCKET>(fd)); }
+int PollFor(pollfd* fds, unsigned long count, int timeoutMs) { return ::WSAPoll(fds, count, timeoutMs); }
+int OpenSocket() { return static_cast<int>(::socket(AF_INET, SOCK_STREAM, 0)); }
+int AcceptOn(int listener) { return static_cast<int>(::accept(static_cast<SOCKET>(listener), nullptr, nullptr)); }
+#else
+int CloseSocket(int fd) { return ::close(fd); }
+int PollFor(pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); }
+int OpenSocket() { return ::socket(AF_INET, SOCK_STREAM, 0); }
+int AcceptOn(int listener) { return ::accept(listener, nullptr, nullptr); }
+#endif
+
+pollfd ReadableOf(int fd) {
+    pollfd entry{};
+    entry.fd = fd;
+    entry.events = POLLIN;
+    return entry;
+}
+
 int BindLoopback(int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = OpenSocket();
     if (fd < 0) throw std::runtime_error("socket() failed");
     const int yes = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
+        CloseSocket(fd);
         throw std::runtime_error("bind() to 127.0.0.1 failed");
     }
     socklen_t length = sizeof address;
@@ -51,7 +84,7 @@ const char* ReasonPhrase(int status) {
 void SendAll(int fd, const std::string& data) {
     std::size_t sent = 0;
     while (sent < data.size()) {
-        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        const auto n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) return;
         sent += static_cast<std::size_t>(n);
     }
@@ -80,7 +113,7 @@ HttpFixtureServer::HttpFixtureServer(std::string rootFolder) : root_(std::move(r
     UseOwnSchemaCache();
     listener_ = BindLoopback(port_);
     if (::listen(listener_, 16) != 0) {
-        ::close(listener_);
+        CloseSocket(listener_);
         throw std::runtime_error("listen() failed");
     }
     thread_ = std::thread([this] { Run(); });
@@ -89,7 +122,7 @@ HttpFixtureServer::HttpFixtureServer(std::string rootFolder) : root_(std::move(r
 HttpFixtureServer::~HttpFixtureServer() {
     stopping_ = true;
     thread_.join();
-    ::close(listener_);
+    CloseSocket(listener_);
 }
 
 std::string HttpFixtureServer::Url(const std::string& path) const {
@@ -118,12 +151,12 @@ void HttpFixtureServer::SetETag(const std::string& path, std::string etag) {
 
 void HttpFixtureServer::Run() {
     while (!stopping_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) <= 0) continue;
-        const int client = ::accept(listener_, nullptr, nullptr);
+        pollfd waiting = ReadableOf(listener_);
+        if (PollFor(&waiting, 1, 50) <= 0) continue;
+        const int client = AcceptOn(listener_);
         if (client < 0) continue;
         Answer(client);
-        ::close(client);
+        CloseSocket(client);
     }
 }
 
@@ -131,9 +164,9 @@ void HttpFixtureServer::Answer(int client) {
     std::string request;
     char buffer[4096];
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-        pollfd readable{client, POLLIN, 0};
-        if (::poll(&readable, 1, 2000) <= 0) return;
-        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        pollfd readable = ReadableOf(client);
+        if (PollFor(&readable, 1, 2000) <= 0) return;
+        const auto n = ::recv(client, buffer, sizeof buffer, 0);
         if (n <= 0) return;
         request.append(buffer, static_cast<std::size_t>(n));
     }
@@ -198,7 +231,7 @@ void HttpFixtureServer::Answer(int client) {
 int ClosedPort() {
     int port = 0;
     const int fd = BindLoopback(port);
-    ::close(fd);
+    CloseSocket(fd);
     return port;
 }
 
@@ -209,7 +242,7 @@ namespace zv::test {
 SilentServer::SilentServer(std::string prefix) : prefix_(std::move(prefix)) {
     listener_ = BindLoopback(port_);
     if (::listen(listener_, 16) != 0) {
-        ::close(listener_);
+        CloseSocket(listener_);
         throw std::runtime_error("listen() failed");
     }
     thread_ = std::thread([this] { Run(); });
@@ -218,26 +251,26 @@ SilentServer::SilentServer(std::string prefix) : prefix_(std::move(prefix)) {
 SilentServer::~SilentServer() {
     stopping_ = true;
     thread_.join();
-    for (int fd : held_) ::close(fd);
-    ::close(listener_);
+    for (int fd : held_) CloseSocket(fd);
+    CloseSocket(listener_);
 }
 
 std::string SilentServer::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
 void SilentServer::Run() {
     while (!stopping_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) <= 0) continue;
-        const int client = ::accept(listener_, nullptr, nullptr);
+        pollfd waiting = ReadableOf(listener_);
+        if (PollFor(&waiting, 1, 50) <= 0) continue;
+        const int client = AcceptOn(listener_);
         if (client < 0) continue;
         ++connections_;
         held_.push_back(client);
         std::string request;
         char buffer[4096];
         while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-            pollfd readable{client, POLLIN, 0};
-            if (::poll(&readable, 1, 2000) <= 0) break;
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            pollfd readable = ReadableOf(client);
+            if (PollFor(&readable, 1, 2000) <= 0) break;
+            const auto n = ::recv(client, buffer, sizeof buffer, 0);
             if (n <= 0) break;
             request.append(buffer, static_cast<std::size_t>(n));
         }
