@@ -3,7 +3,12 @@
 #include "Form_Kartelo.h"
 #include "WindowSettings.h"
 
-#include <QFile>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include "files/ProgramArguments.h"
 
 int main(int argc, char** argv) {
     zv::app::Application application(argv[0]);
@@ -14,6 +19,7 @@ int main(int argc, char** argv) {
     if (!settings.Usable()) return 1;
     Form_Kartelo.show();  // applies the remembered file names and options
     // A file given by the file manager's "Open with" goes over the remembered one.
-    if (argc > 1) Form_Kartelo.OpenXmlFile(QFile::decodeName(argv[1]));
+    const std::vector<std::string> arguments = zv::files::ProgramArguments(argc, argv);
+    if (!arguments.empty()) Form_Kartelo.OpenXmlFile(QString::fromStdString(arguments.front()));
     return zv::app::Application::exec();
 }

@@ -21,6 +21,8 @@
 #include "forms/DocumentHead.h"
 #include "forms/KnownForms.h"
 #include "schemastore/SchemaStore.h"
+#include "files/ProgramArguments.h"
+#include "files/Utf8Console.h"
 
 namespace {
 
@@ -226,7 +228,8 @@ int ListSchemas(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const zv::files::Utf8Console console;
+    const std::vector<std::string> args = zv::files::ProgramArguments(argc, argv);
     for (const std::string& arg : args) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h") {

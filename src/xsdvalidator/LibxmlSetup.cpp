@@ -294,8 +294,8 @@ std::string AbsoluteLocation(const std::string& location) {
     const LocationKind kind = ClassifyLocation(location);
     if (kind != LocationKind::LocalPath && kind != LocationKind::FileUrl) return location;
     std::error_code ignored;
-    const std::filesystem::path absolute = std::filesystem::absolute(LocalPathOf(location), ignored);
-    return absolute.empty() ? LocalPathOf(location) : absolute.lexically_normal().string();
+    const std::filesystem::path absolute = std::filesystem::absolute(files::PathFromUtf8(LocalPathOf(location)), ignored);
+    return absolute.empty() ? LocalPathOf(location) : absolute.lexically_normal().u8string();
 }
 
 }  // namespace zv::xsd::detail

@@ -92,7 +92,7 @@ void CheckLocation(const std::string& location) {
             throw XsdError(code::FileNotFound,
                            "Nie można odczytać schematu " + Quoted(location) + ": to jest folder, a nie plik");
         }
-        if (!std::filesystem::is_regular_file(path, ec)) {
+        if (!std::filesystem::is_regular_file(files::PathFromUtf8(path), ec)) {
             throw XsdError(code::FileNotFound, files::NotARegularFileText(path, location));
         }
         break;
