@@ -38,7 +38,7 @@ SaveStepHook& StepHook() {
     return hook;
 }
 
-void Reached(SaveStep step) {
+[[maybe_unused]] void Reached(SaveStep step) {
     if (StepHook() != nullptr) StepHook()(step);
 }
 

@@ -1,8 +1,12 @@
 // The validator library through its C interface, as the program calls it.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -359,11 +363,21 @@ TEST(Library, ExternalEntityIsNeverReadAndTheDocumentIsNotCalledValid) {
 // A named pipe would block the open until a writer comes, a device may never
 // end: only regular files are read, and anything else is refused at once.
 TEST(Library, OnlyRegularFilesAreOpened) {
+#ifdef _WIN32
+    // A pipe a server holds open, and the null device.
+    const std::string fifo = R"(\\.\pipe\zv-dll-not-regular)";
+    const HANDLE pipe = CreateNamedPipeA(fifo.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
+                                         4096, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const std::string device = "NUL";
+#else
     const fs::path folder = fs::temp_directory_path() / "zv-dll-not-regular";
     fs::remove_all(folder);
     fs::create_directories(folder);
     const std::string fifo = (folder / "potok.xml").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = "/dev/zero";
+#endif
     struct {
         const char* name;
         std::string xml;
@@ -371,7 +385,7 @@ TEST(Library, OnlyRegularFilesAreOpened) {
         int32_t status;
     } const cases[] = {
         {"fifoAsXml", fifo, kData + "order.xsd", MWXV_CANNOT_READ},
-        {"deviceAsXml", "/dev/zero", kData + "order.xsd", MWXV_CANNOT_READ},
+        {"deviceAsXml", device, kData + "order.xsd", MWXV_CANNOT_READ},
         {"fifoAsSchema", kData + "valid.xml", fifo, MWXV_SCHEMA_ERROR},
     };
     for (const auto& c : cases) {
@@ -380,7 +394,11 @@ TEST(Library, OnlyRegularFilesAreOpened) {
         EXPECT_EQ(v.status, c.status);
         EXPECT_NE(v.message.find("to nie zwykły plik, lecz "), std::string::npos) << v.message;
     }
+#ifdef _WIN32
+    CloseHandle(pipe);
+#else
     fs::remove_all(folder);
+#endif
 }
 
 // The library keeps the list of an element's children short by leaving out

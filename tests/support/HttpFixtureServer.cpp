@@ -1,4 +1,5 @@
 #include "HttpFixtureServer.h"
+#include "TestEnvironment.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -95,12 +96,13 @@ void SendAll(int fd, const std::string& data) {
 // server on the same port) has filled.
 void UseOwnSchemaCache() {
     static const bool done = [] {
-        static std::string folder = (std::filesystem::temp_directory_path() / "zv-test-cache-XXXXXX").string();
-        if (::mkdtemp(folder.data()) == nullptr) return false;
-        ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+        static std::string folder = MakeTemporaryFolder("zv-test-cache-");
+        if (folder.empty()) return false;
+        SetEnvironment("XDG_CACHE_HOME", folder);
+        SetEnvironment("LOCALAPPDATA", folder);  // where Windows keeps it
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
+            std::filesystem::remove_all(std::filesystem::u8path(folder), ignored);
         });
         return true;
     }();
