@@ -29,6 +29,31 @@
 
 namespace zv::app {
 
+void RunOutcome::NoteFindings(std::vector<std::string> findings) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    findings_ = std::move(findings);
+}
+
+void RunOutcome::Finish(int status, bool otherChecksMade) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    status_ = status;
+    otherChecksMade_ = otherChecksMade;
+}
+
+bool RunOutcome::Finished() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return finished_;
+}
+
+void RunOutcome::FillIn(errorreport::ValidationReport& report) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!finished_) return;
+    report.status = status_;
+    report.otherChecksMade = otherChecksMade_;
+    report.otherFindings = otherChecksMade_ ? findings_ : std::vector<std::string>();
+}
+
 QSize& RememberedSize() {
     static QSize size(820, 420);
     return size;
@@ -135,6 +160,12 @@ ErrorListWindow::ErrorListWindow(ErrorListData list, QWidget* parent) : QWidget(
                &ErrorListWindow::SaveText);
     });
     connect(SaveReportButton, &QPushButton::clicked, this, [this] {
+        // What the checks beyond the schema found is known only at the run's end.
+        if (data_.run && !data_.run->Finished()) {
+            QMessageBox::information(this, QStringLiteral("Zapisz raport"),
+                                     QStringLiteral("Sprawdzanie jeszcze trwa: raport można zapisać po jego zakończeniu."));
+            return;
+        }
         SaveAs(QStringLiteral("Zapisz raport"), QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf"),
                &ErrorListWindow::SaveReport);
     });
@@ -293,6 +324,7 @@ bool ErrorListWindow::SaveText(const QString& path) {
 
 bool ErrorListWindow::SaveReport(const QString& path) {
     errorreport::ValidationReport report = data_.report;
+    if (data_.run) data_.run->FillIn(report);
     report.fileName = data_.file;
     report.fileSha256 = errorreport::FileSha256(data_.file, &report.fileSize);
     report.errorCount = data_.errors ? data_.errors->Count() : 0;

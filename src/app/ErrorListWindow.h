@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,33 @@ namespace zv::app {
 // one at the program's start.
 QSize& RememberedSize();
 
+// How the window's run ended, for the report of an error list opened during
+// it: the list opens from the verdict's box, before the checks beyond the
+// schema have told what they found and before the run's status is known.
+// Written on the run's threads, read when the report is saved.
+class RunOutcome {
+public:
+    void NoteFindings(std::vector<std::string> findings);
+    void Finish(int status, bool otherChecksMade);
+    bool Finished() const;
+    // The status and the checks beyond the schema into `report`, once the
+    // run has finished; before, `report` stays as it is.
+    void FillIn(errorreport::ValidationReport& report) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> findings_;
+    bool finished_ = false;
+    int status_ = 2;
+    bool otherChecksMade_ = false;
+};
+
 struct ErrorListData {
     std::string file;
     std::shared_ptr<errorreport::ErrorSpill> errors;
     errorreport::ValidationReport report;
+    // The window's run the list belongs to; null: `report` tells it all.
+    std::shared_ptr<const RunOutcome> run;
 };
 
 // The errors of one check in a window of their own: a table of line, column,

@@ -26,10 +26,12 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "Application.h"
 #include "CreditLine.h"
+#include "FileCheck.h"
 #include "FileNameEdit.h"
 #include "BatchWindow.h"
 #include "MessageDialogs.h"
@@ -275,8 +277,9 @@ void TForm_Kartelo::StartRun() {
 // On the worker: the request, and the default error display for what
 // escapes it.
 void TForm_Kartelo::Work() {
+    std::optional<bool> result;
     try {
-        request_.b_WalidatujClick();
+        result = request_.RunSelectedMethod();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         OnWindowThread([this, error] {
@@ -290,6 +293,7 @@ void TForm_Kartelo::Work() {
         // The button must not stay busy after it.
         request_.RestoreIdle();
     }
+    runRecord_.Finish(batch::StatusOf(result, request_), request_.RulesMade);
 }
 
 void TForm_Kartelo::FinishRun() {
@@ -427,6 +431,13 @@ void TForm_Kartelo::MessageBoxWithDetails(const std::string& text, const std::st
         };
         app::ShowMessageBox(app::DialogOwner(this), text, caption, flags, details, openList);
     });
+}
+
+void TForm_Kartelo::ShowRuleFindings(const std::vector<rules::Finding>& findings, long long errors, long long warnings,
+                                     long long omitted) {
+    // For the report of an error list already open on this run.
+    runRecord_.NoteFindings(findings);
+    FormView::ShowRuleFindings(findings, errors, warnings, omitted);
 }
 
 void TForm_Kartelo::ShowDefaultError(const std::string& text) {

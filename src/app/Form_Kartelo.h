@@ -88,6 +88,8 @@ public:
     void MessageBoxWithDetails(const std::string& text, const std::string& caption, int flags,
                                const std::string& details) override;
     void ShowDefaultError(const std::string& text) override;
+    void ShowRuleFindings(const std::vector<rules::Finding>& findings, long long errors, long long warnings,
+                          long long omitted) override;
     void ButtonChanged(const std::string& caption, bool enabled) override;
     void Repaint() override;
     void ProcessMessages() override;

@@ -1,11 +1,13 @@
 #include "RunRecord.h"
 
 #include "FormName.h"
+#include "MessageLog.h"
 
 namespace zv::app {
 
 void RunRecord::Attach(ValidationRequest& request) {
     errors_ = std::make_shared<errorreport::ErrorSpill>();
+    outcome_ = std::make_shared<RunOutcome>();
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         schemas_.clear();
@@ -25,6 +27,7 @@ ErrorListData RunRecord::ListData(const FormState& fields, const std::string& me
     ErrorListData data;
     data.file = fields.JvFilenameEdit_XML;
     data.errors = errors_;
+    data.run = outcome_;
     errorreport::ValidationReport& report = data.report;
     report.form = batch::FormName(fields);
     report.nameSpace = fields.ed_NameSpace;
@@ -39,6 +42,16 @@ ErrorListData RunRecord::ListData(const FormState& fields, const std::string& me
     report.status = documentInvalid ? 1 : 2;
     report.messages = {message};
     return data;
+}
+
+void RunRecord::NoteFindings(const std::vector<rules::Finding>& findings) {
+    std::vector<std::string> lines;
+    for (const rules::Finding& finding : findings) lines.push_back(batch::ReportLine(finding));
+    if (outcome_) outcome_->NoteFindings(std::move(lines));
+}
+
+void RunRecord::Finish(int status, bool otherChecksMade) {
+    if (outcome_) outcome_->Finish(status, otherChecksMade);
 }
 
 }  // namespace zv::app

@@ -21,6 +21,11 @@ int WorseStatus(int a, int b) {
     return rank(a) >= rank(b) ? a : b;
 }
 
+int StatusOf(const std::optional<bool>& result, const ValidationRequest& request) {
+    if (result.value_or(false)) return request.RuleErrorFound ? kRefused : kValid;
+    return request.DocumentInvalid ? kInvalid : kNoVerdict;
+}
+
 std::string FileCheck::Method() const {
     if (fields.xsd_1) return "MSXML6";
     if (fields.xsd_2) return "IXMLDOM";
@@ -53,13 +58,10 @@ FileCheck CheckFile(FormState fields, FormView& view, const MethodTable& methods
     });
 
     check.result = request.RunSelectedMethod();
-    if (check.result.value_or(false))
-        check.status = request.RuleErrorFound ? kRefused : kValid;
-    else if (request.DocumentInvalid)
-        check.status = kInvalid;
+    check.status = StatusOf(check.result, request);
     check.fields = fields;
     check.messages = log.Texts();
-    check.otherChecksMade = fields.chb_Kontrola;
+    check.otherChecksMade = request.RulesMade;
     check.findings = log.Findings();
     check.form = FormName(check.fields);
     return check;

@@ -23,6 +23,10 @@ constexpr int kRefused = 3;
 // the checks beyond the schema, then valid.
 int WorseStatus(int a, int b);
 
+// The status of a finished request whose method answered `result` (none:
+// no method ran, or it was stopped or failed).
+int StatusOf(const std::optional<bool>& result, const ValidationRequest& request);
+
 // One file checked by one validation request of its own, with what a summary
 // and a report need: every error kept in a temporary file, the messages, and
 // each schema document read with its digest.
@@ -35,7 +39,7 @@ struct FileCheck {
     std::vector<std::string> messages;
     std::vector<errorreport::SchemaSource> schemas;
     std::string form;
-    bool otherChecksMade = false;        // the checks beyond the schema were on
+    bool otherChecksMade = false;        // the checks beyond the schema were made (ValidationRequest::RulesMade)
     std::vector<std::string> findings;  // what they found
 
     std::string Method() const;

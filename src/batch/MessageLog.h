@@ -6,6 +6,12 @@
 
 namespace zv::batch {
 
+// A finding of the checks beyond the schema as a report's line.
+inline std::string ReportLine(const rules::Finding& finding) {
+    return std::string(finding.error ? "błąd" : "ostrzeżenie") + " " + finding.rule + ", linia " +
+           std::to_string(finding.line) + (finding.path.empty() ? "" : ", " + finding.path) + ": " + finding.message;
+}
+
 // A view that notes the text of every message a request shows and hands
 // each call on unchanged to another view (or to none: a file checked among
 // many shows nothing by itself).
@@ -28,10 +34,7 @@ public:
     }
     void ShowRuleFindings(const std::vector<rules::Finding>& findings, long long errors, long long warnings,
                           long long omitted) override {
-        for (const rules::Finding& finding : findings)
-            findings_.push_back(std::string(finding.error ? "błąd" : "ostrzeżenie") + " " + finding.rule + ", linia " +
-                                std::to_string(finding.line) + (finding.path.empty() ? "" : ", " + finding.path) + ": " +
-                                finding.message);
+        for (const rules::Finding& finding : findings) findings_.push_back(ReportLine(finding));
         if (inner_) inner_->ShowRuleFindings(findings, errors, warnings, omitted);
     }
     void ShowDefaultError(const std::string& text) override {

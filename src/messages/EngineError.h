@@ -24,6 +24,8 @@ struct EngineError {
     // (Xerces names neither an enumeration's values nor an element's fixed
     // value): filled in by the caller from the grammar, else empty.
     std::vector<std::string> allowed;
+    // The attribute whose value `allowed` is about; empty for an element's.
+    std::string attribute;
     std::string fixedValue;
 };
 

@@ -639,6 +639,12 @@ std::string WrittenNames(std::string value) {
     return text::Names().RewriteAll(value);
 }
 
+// "atrybut waluta: " before a sentence about an attribute's value, as the
+// libxml2 reasons name it.
+std::string AttributePart(const EngineError& e) {
+    return e.attribute.empty() ? std::string() : "atrybut " + Cut(e.attribute) + ": ";
+}
+
 std::string Reason(const EngineError& e, const std::unordered_map<int, const char*>& table) {
     std::vector<std::string> values = {Cut(WrittenNames(e.str1)), Cut(WrittenNames(e.str2)), Cut(WrittenNames(e.str3)),
                                        Cut(WrittenNames(e.str4))};
@@ -660,7 +666,8 @@ std::string Reason(const EngineError& e, const std::unordered_map<int, const cha
         static const std::regex notInEnumeration(R"(value '(.*)' not in enumeration\s*)");
         std::smatch match;
         const std::string datatypeText = !e.str1.empty() ? e.str1 : e.message;
-        if (std::regex_match(datatypeText, match, notInEnumeration)) return text::NotAllowedSentence(match[1].str(), e.allowed);
+        if (std::regex_match(datatypeText, match, notInEnumeration))
+            return AttributePart(e) + text::NotAllowedSentence(match[1].str(), e.allowed);
     }
     if (e.engine == EngineError::Engine::XercesValidity && e.code == V::FixedDifferentFromActual && !e.fixedValue.empty())
         return "treść elementu '" + Cut(WrittenNames(e.str1)) + "' różni się od wartości stałej " + text::Quoted(e.fixedValue) +
@@ -684,7 +691,7 @@ std::string Reason(const EngineError& e, const std::unordered_map<int, const cha
 
 std::string XercesReason(const EngineError& e) {
     if (e.engine == EngineError::Engine::XercesDatatype && e.code == XE::VALUE_NotIn_Enumeration && !e.allowed.empty())
-        return Located(e, text::NotAllowedSentence(e.str1, e.allowed));
+        return Located(e, AttributePart(e) + text::NotAllowedSentence(e.str1, e.allowed));
     const std::string sentence = e.engine == EngineError::Engine::XercesDatatype ? TranslateExcept(e)
                                  : Reason(e, e.engine == EngineError::Engine::XercesValidity ? ValidityTexts() : ParserTexts());
     if (sentence.empty()) return "";

@@ -149,7 +149,8 @@ ElementTrail::Place ElementTrail::ForError() const {
             if (childName == name) index = child.count + 1;
         }
     }
-    return Place{ToUtf8(name.c_str()), PathTo(depth_) + Step(name, index)};
+    return Place{ToUtf8(name.c_str()), PathTo(depth_) + Step(name, index), nullptr,
+                 static_cast<const xercesc::ElemStack::StackElem*>(top)->fThisElement};
 }
 
 void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigned int, const XMLCh* prefixName,

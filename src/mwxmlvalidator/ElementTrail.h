@@ -34,6 +34,9 @@ public:
         // The declaration of the open element the error belongs to; null
         // for a start tag being read (an attribute's error) or no element.
         const xercesc::XMLElementDecl* decl = nullptr;
+        // The declaration of the element whose start tag is being read (an
+        // attribute's error); null otherwise.
+        const xercesc::XMLElementDecl* startTag = nullptr;
     };
     // The element that the error being reported belongs to: the one whose
     // start tag is being read, or else the innermost open one (whose content

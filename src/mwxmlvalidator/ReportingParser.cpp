@@ -1,6 +1,9 @@
 #include "ReportingParser.h"
 
 #include <xercesc/framework/XMLErrorCodes.hpp>
+#include <xercesc/internal/IGXMLScanner.hpp>
+#include <xercesc/internal/SGXMLScanner.hpp>
+#include <xercesc/util/KVStringPair.hpp>
 #include <xercesc/framework/XMLValidityCodes.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/Locator.hpp>
@@ -9,6 +12,8 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/validators/datatype/DatatypeValidator.hpp>
+#include <xercesc/validators/schema/ComplexTypeInfo.hpp>
+#include <xercesc/validators/schema/SchemaAttDef.hpp>
 #include <xercesc/validators/schema/SchemaElementDecl.hpp>
 #include <xercesc/validators/schema/SchemaSymbols.hpp>
 
@@ -20,6 +25,7 @@ namespace mwxv {
 
 namespace {
 
+using xercesc::XMLString;
 using xercesc::XMLUni;
 
 // SAXParser hands errors to its own error() only while an error handler is
@@ -33,6 +39,117 @@ public:
 };
 
 NoErrorHandler noErrorHandler;
+
+// The value a "not in enumeration" text of Xerces names.
+std::string EnumerationValueOf(const zv::messages::EngineError& engine) {
+    if (engine.engine == zv::messages::EngineError::Engine::XercesDatatype) return engine.str1;
+    const std::string& text = engine.str1;
+    const std::string::size_type open = text.find('\'');
+    const std::string::size_type close = text.rfind("' not in enumeration");
+    if (open == std::string::npos || close == std::string::npos || close <= open) return std::string();
+    return text.substr(open + 1, close - open - 1);
+}
+
+bool Holds(const xercesc::RefArrayVectorOf<XMLCh>& values, const std::u16string& value) {
+    for (XMLSize_t i = 0; i < values.size(); ++i)
+        if (value == values.elementAt(i)) return true;
+    return false;
+}
+
+// The raw attributes of the start tag being read: a private member of
+// either of Xerces' scanners that the library uses, named through an
+// explicit instantiation (the one place C++ lets code name a private
+// member). Its first entries are the start tag's own, in document order;
+// rows past them are left from earlier tags.
+using RawAttributeList = xercesc::RefVectorOf<xercesc::KVStringPair>;
+template <typename Scanner>
+using RawAttributes = RawAttributeList* Scanner::*;
+RawAttributes<xercesc::IGXMLScanner> RawAttributesOf(const xercesc::IGXMLScanner*);
+RawAttributes<xercesc::SGXMLScanner> RawAttributesOf(const xercesc::SGXMLScanner*);
+template <typename Scanner, RawAttributes<Scanner> member>
+struct RawAttributesAccess {
+    friend RawAttributes<Scanner> RawAttributesOf(const Scanner*) { return member; }
+};
+template struct RawAttributesAccess<xercesc::IGXMLScanner, &xercesc::IGXMLScanner::fRawAttrList>;
+template struct RawAttributesAccess<xercesc::SGXMLScanner, &xercesc::SGXMLScanner::fRawAttrList>;
+
+const RawAttributeList* RawAttributesOf(const xercesc::XMLScanner& scanner) {
+    if (XMLString::equals(scanner.getName(), XMLUni::fgIGXMLScanner)) {
+        const auto* general = static_cast<const xercesc::IGXMLScanner*>(&scanner);
+        return general->*RawAttributesOf(general);
+    }
+    if (XMLString::equals(scanner.getName(), XMLUni::fgSGXMLScanner)) {
+        const auto* schemaOnly = static_cast<const xercesc::SGXMLScanner*>(&scanner);
+        return schemaOnly->*RawAttributesOf(schemaOnly);
+    }
+    return nullptr;
+}
+
+// A value with its blanks collapsed, as an enumerated attribute's type
+// compares it.
+std::u16string Collapsed(const XMLCh* text) {
+    std::u16string out;
+    bool blank = false;
+    for (const XMLCh* c = text; c != nullptr && *c != 0; ++c) {
+        if (*c == u' ' || *c == u'\t' || *c == u'\n' || *c == u'\r') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) out += u' ';
+        blank = false;
+        out += *c;
+    }
+    return out;
+}
+
+// Xerces checks an element's attributes before it tells of the element and
+// names neither the attribute nor its allowed values: the attribute is the
+// one of the element's declared attributes whose enumeration lacks the value;
+// of several such, the first the start tag gives that value. Where that
+// cannot be told, several attributes of one type still give the values.
+void AddAttributeEnumeration(zv::messages::EngineError& engine, const xercesc::XMLElementDecl* startTag,
+                             const xercesc::XMLScanner& scanner) {
+    const auto* element = dynamic_cast<const xercesc::SchemaElementDecl*>(startTag);
+    const xercesc::ComplexTypeInfo* type = element != nullptr ? element->getComplexTypeInfo() : nullptr;
+    if (type == nullptr || !type->hasAttDefs()) return;
+    const std::string value = EnumerationValueOf(engine);
+    if (value.empty()) return;
+    const std::u16string wanted = ToUtf16(value);
+    struct Candidate {
+        const XMLCh* name;
+        const xercesc::RefArrayVectorOf<XMLCh>* values;
+    };
+    std::vector<Candidate> candidates;
+    xercesc::XMLAttDefList& list = type->getAttDefList();
+    for (XMLSize_t i = 0; i < list.getAttDefCount(); ++i) {
+        const auto& attribute = static_cast<const xercesc::SchemaAttDef&>(list.getAttDef(i));
+        const xercesc::DatatypeValidator* validator = attribute.getDatatypeValidator();
+        const xercesc::RefArrayVectorOf<XMLCh>* enumeration = validator != nullptr ? validator->getEnumString() : nullptr;
+        if (enumeration != nullptr && attribute.getAttName() != nullptr && !Holds(*enumeration, wanted))
+            candidates.push_back({attribute.getAttName()->getLocalPart(), enumeration});
+    }
+    if (candidates.empty()) return;
+    const Candidate* chosen = candidates.size() == 1 ? &candidates.front() : nullptr;
+    const RawAttributeList* raw = RawAttributesOf(scanner);
+    for (XMLSize_t i = 0; chosen == nullptr && raw != nullptr && i < raw->size(); ++i) {
+        const xercesc::KVStringPair* pair = raw->elementAt(i);
+        if (pair == nullptr || pair->getKey() == nullptr || Collapsed(pair->getValue()) != wanted) continue;
+        const XMLCh* colon = XMLString::findAny(pair->getKey(), u":");
+        const XMLCh* local = colon != nullptr ? colon + 1 : pair->getKey();
+        for (const Candidate& candidate : candidates)
+            if (XMLString::equals(candidate.name, local)) {
+                chosen = &candidate;
+                break;
+            }
+    }
+    if (chosen == nullptr) {
+        for (const Candidate& candidate : candidates)
+            if (candidate.values != candidates.front().values) return;  // of other types: which values, cannot be told
+    }
+    const xercesc::RefArrayVectorOf<XMLCh>* values = chosen != nullptr ? chosen->values : candidates.front().values;
+    for (XMLSize_t i = 0; i < values->size(); ++i) engine.allowed.push_back(ToUtf8(values->elementAt(i)));
+    if (chosen != nullptr) engine.attribute = ToUtf8(chosen->name);
+}
 
 }  // namespace
 
@@ -167,7 +284,7 @@ void ReportingParser::error(unsigned int errCode, const XMLCh* msgDomain, xerces
     const ElementTrail::Place place = trail_.ForError();
     engine.element = place.element;
     engine.path = place.path;
-    AddWhatTheSchemaAllows(engine, place.decl);
+    AddWhatTheSchemaAllows(engine, place.decl, place.startTag, Scanner());
     outcome.status = fatal ? MWXV_NOT_WELL_FORMED : MWXV_INVALID;
     outcome.message = zv::messages::ReasonFor(engine);
     if (occurs_ != nullptr && engine.engine == zv::messages::EngineError::Engine::XercesValidity &&
@@ -183,9 +300,8 @@ void ReportingParser::error(unsigned int errCode, const XMLCh* msgDomain, xerces
     Report(std::move(outcome), place.path, false);
 }
 
-void ReportingParser::AddWhatTheSchemaAllows(zv::messages::EngineError& engine, const xercesc::XMLElementDecl* decl) {
-    const auto* element = dynamic_cast<const xercesc::SchemaElementDecl*>(decl);
-    if (element == nullptr) return;
+void ReportingParser::AddWhatTheSchemaAllows(zv::messages::EngineError& engine, const xercesc::XMLElementDecl* decl,
+                                             const xercesc::XMLElementDecl* startTag, const xercesc::XMLScanner& scanner) {
     using Engine = zv::messages::EngineError::Engine;
     // Only for the errors whose text leaves it out: looked up per error,
     // never per element.
@@ -193,6 +309,12 @@ void ReportingParser::AddWhatTheSchemaAllows(zv::messages::EngineError& engine, 
         (engine.engine == Engine::XercesDatatype && engine.code == xercesc::XMLExcepts::VALUE_NotIn_Enumeration) ||
         (engine.engine == Engine::XercesValidity && engine.code == xercesc::XMLValid::DatatypeError &&
          engine.str1.find("not in enumeration") != std::string::npos);
+    if (decl == nullptr && startTag != nullptr && notInEnumeration) {
+        AddAttributeEnumeration(engine, startTag, scanner);
+        return;
+    }
+    const auto* element = dynamic_cast<const xercesc::SchemaElementDecl*>(decl);
+    if (element == nullptr) return;
     if (notInEnumeration) {
         const xercesc::DatatypeValidator* type = element->getDatatypeValidator();
         const xercesc::RefArrayVectorOf<XMLCh>* values = type != nullptr ? type->getEnumString() : nullptr;

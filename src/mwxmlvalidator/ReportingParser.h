@@ -71,8 +71,11 @@ private:
     std::int64_t Offset() const;
     void Report(Outcome outcome, const std::string& path, bool stop);
     // The enumeration's values or the fixed value of the element an error
-    // belongs to, from its declaration, for the reasons to name.
-    static void AddWhatTheSchemaAllows(zv::messages::EngineError& engine, const xercesc::XMLElementDecl* decl);
+    // belongs to, from its declaration, for the reasons to name; for an
+    // attribute's value (`decl` null, `startTag` the element whose start tag
+    // is being read) the attribute and the values its enumeration allows.
+    static void AddWhatTheSchemaAllows(zv::messages::EngineError& engine, const xercesc::XMLElementDecl* decl,
+                                       const xercesc::XMLElementDecl* startTag, const xercesc::XMLScanner& scanner);
 
     const CallControl& control_;
     ElementTrail trail_;

@@ -41,6 +41,7 @@ std::optional<bool> ValidationRequest::RunSelectedMethod() {
         method = &methods_.Weryfikacja3;
     DocumentInvalid = false;
     RuleErrorFound = false;
+    RulesMade = false;
     rules_.reset();
     if (method == nullptr || !*method) return std::nullopt;
 
@@ -169,6 +170,7 @@ void ValidationRequest::ShowRuleFindings(bool verdict) {
     // leaves them unfed.
     Control.OfferDocumentEvents(nullptr);
     if (!rules_ || !verdict || !rules_->ReadWhole()) return;
+    RulesMade = true;
     if (rules_->ErrorCount() + rules_->WarningCount() == 0) return;
     RuleErrorFound = rules_->AnyError();
     View.ShowRuleFindings(rules_->Findings(), rules_->ErrorCount(), rules_->WarningCount(), rules_->Omitted());

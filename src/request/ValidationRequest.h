@@ -99,6 +99,11 @@ public:
     // error-level rule broken (and showed it). Reset at the start of every
     // request.
     bool RuleErrorFound = false;
+    // True when the last request's checks beyond the schema were made: on,
+    // fed by a reading of the whole file and given a verdict to follow (what
+    // they found, if anything, was shown). Reset at the start of every
+    // request.
+    bool RulesMade = false;
     // The date the checks take for today (YYYY-MM-DD); empty: the local date.
     std::string RulesToday;
 

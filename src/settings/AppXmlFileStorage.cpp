@@ -497,7 +497,7 @@ std::string LoadFailureText(const fs::path& file, const LoadResult& result) {
     if (result.Status == LoadStatus::Unparsable) {
         text += result.Error.Reason;
         if (result.Error.Line > 0) {
-            text += " (wiersz " + std::to_string(result.Error.Line) + ", kolumna " +
+            text += " (linia " + std::to_string(result.Error.Line) + ", kolumna " +
                     std::to_string(result.Error.Column) + ")";
         }
     } else {

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -140,8 +141,21 @@ void FileNameEdit::Browse() {
     }
 
     QFileDialog dialog(this, QStringLiteral("Browse"));
+    // Qt's own dialog on every desktop: its file name box and lists are the
+    // ones set up here.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // Several existing files may be picked at once (Ctrl or Shift with a
+    // click) where they have somewhere to go. ExistingFiles mode would refuse
+    // a typed name of a file not yet there, so the mode stays AnyFile and
+    // only its lists take more than one: a name typed into the file name box
+    // still replaces their selection (Qt's own dialog does that).
+    if (severalFiles_) {
+        for (const char* list : {"listView", "treeView"})
+            if (auto* view = dialog.findChild<QAbstractItemView*>(QLatin1String(list)))
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
     // The list shows the descriptions as written ("Wszystkie (*.*)"), not
     // the patterns Qt is given.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -168,6 +182,13 @@ void FileNameEdit::Browse() {
     if (answer != QDialog::Accepted) return;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return;
+    if (chosen.size() > 1 && severalFiles_) {
+        QStringList paths;
+        for (const QString& path : chosen) paths << QFileInfo(path).absoluteFilePath();
+        dialogFolder_ = QFileInfo(chosen.first()).absolutePath();
+        severalFiles_(paths);
+        return;
+    }
 
     const QFileInfo file(chosen.first());
     setText(QDir::toNativeSeparators(file.absoluteFilePath()));

@@ -35,8 +35,9 @@ public:
     // What a screen reader calls the browse button, and its tool tip.
     void SetBrowseButtonName(const QString& name);
 
-    // Opens the file-open dialog; a confirmed file replaces the text, and the
-    // edit takes the focus back either way.
+    // Opens the file-open dialog; a confirmed file (an existing one, or a
+    // name typed) replaces the text, several picked files go to the
+    // several-files handler, and the edit takes the focus back either way.
     void Browse();
 
     // Runs the configured dialog modally and returns its QDialog::DialogCode.
@@ -46,7 +47,8 @@ public:
     static void SetDialogRunner(DialogRunner runner);
 
     // Where several items dropped at once, or one folder, go instead of the
-    // text (unset: the first item's path becomes the text, as ever).
+    // text, and several files picked at once in the dialog (unset: the first
+    // item's path becomes the text, as ever, and the dialog picks one file).
     using SeveralFilesHandler = std::function<void(const QStringList& paths)>;
     void SetSeveralFilesHandler(SeveralFilesHandler handler) { severalFiles_ = std::move(handler); }
 

@@ -58,7 +58,9 @@ std::string WithPlace(const ErrorCollector::Entry& e) {
     if (e.line > 0) {
         text += " (";
         if (!e.file.empty()) text += e.file + ", ";
-        text += "wiersz " + std::to_string(e.line) + ")";
+        text += "linia " + std::to_string(e.line);
+        if (e.column > 0) text += ", kolumna " + std::to_string(e.column);
+        text += ")";
     }
     return text;
 }

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -9,6 +16,7 @@
 #include <QUrl>
 
 #include "BatchWindow.h"
+#include "QtPrinters.h"
 #include "ErrorListWindow.h"
 #include "FileNameEdit.h"
 #include "Form_Kartelo.h"
@@ -92,6 +100,83 @@ TEST(BatchWindow, SeveralFilesOrAFolderDroppedOnTheXmlFieldOpenIt) {
         batch->close();
         QApplication::processEvents();
     }
+}
+
+// The folder button's dialog as the user works it: clicks on files in its
+// list (Ctrl held from the second on), then a name typed, then "Open".
+struct Picking {
+    QStringList clicked;
+    QString typed;
+};
+
+int PickInTheDialog(QFileDialog& dialog, const Picking& picking) {
+    dialog.show();
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (list == nullptr || model == nullptr || buttons == nullptr) return QDialog::Rejected;
+    for (const QString& name : picking.clicked) {
+        const QModelIndex index = model->index(Folder + "/" + name);
+        (void)QTest::qWaitFor([&] { return list->visualRect(index).isValid(); }, 5000);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, name == picking.clicked.front() ? Qt::NoModifier : Qt::ControlModifier,
+                          list->visualRect(index).center());
+    }
+    if (!picking.typed.isEmpty()) {
+        // Into the file name box, over all it holds.
+        auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QApplication::setActiveWindow(&dialog);
+        box->setFocus();
+        (void)QTest::qWaitFor([&] { return box->hasFocus(); }, 5000);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, picking.typed);
+    }
+    buttons->button(QDialogButtonBox::Open)->click();
+    return dialog.result();
+}
+
+TEST(BatchWindow, SeveralFilesPickedInTheFolderButtonsDialogOpenIt) {
+    TForm_Kartelo w{ByName()};
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const struct {
+        const char* name;
+        Picking picking;
+        QString field;  // what "Plik XML" holds afterwards
+        int files;      // in the summary window; 0: none opens
+    } cases[] = {
+        {"one file", {{"b-invalid.XML"}, ""}, Folder + "/b-invalid.XML", 0},
+        {"two files", {{"a-valid.xml", "b-invalid.XML"}, ""}, Folder + "/b-invalid.XML", 2},
+        // A name typed replaces what was picked, also one not there yet.
+        {"a new name typed after picking two", {{"a-valid.xml", "b-invalid.XML"}, "nowy.xml"}, Folder + "/nowy.xml", 0},
+    };
+    w.JvFilenameEdit_XML->setText(Folder + "/");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        widgets::FileNameEdit::SetDialogRunner([&](QFileDialog& dialog) { return PickInTheDialog(dialog, c.picking); });
+        QTest::mouseClick(w.JvFilenameEdit_XML->BrowseButton(), Qt::LeftButton);
+        widgets::FileNameEdit::SetDialogRunner({});
+        EXPECT_EQ(w.JvFilenameEdit_XML->text(), c.field);
+        app::BatchWindow* batch = TopLevel<app::BatchWindow>();
+        if (c.files == 0) {
+            EXPECT_EQ(batch, nullptr);
+            continue;
+        }
+        ASSERT_NE(batch, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return batch->Finished(); }, 20000));
+        EXPECT_EQ(batch->Table->rowCount(), c.files);
+        batch->close();
+        QApplication::processEvents();
+    }
+
+    // The schema's dialog has nowhere to send several: it picks one.
+    int selection = -1;
+    widgets::FileNameEdit::SetDialogRunner([&](QFileDialog& dialog) {
+        if (auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"))) selection = list->selectionMode();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    w.fn_ShematXSD->Browse();
+    widgets::FileNameEdit::SetDialogRunner({});
+    EXPECT_EQ(selection, QAbstractItemView::SingleSelection);
 }
 
 }  // namespace

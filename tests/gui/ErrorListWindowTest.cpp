@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -15,7 +17,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "DefaultMethods.h"
 #include "ErrorListWindow.h"
+#include "FileNameEdit.h"
+#include "PdfText.h"
 #include "WindowRun.h"
 
 namespace zv {
@@ -158,6 +163,73 @@ TEST(ErrorListWindow, TheBoxOfARunWithErrorsOpensTheListOfEveryError) {
     ASSERT_EQ(list->Table->rowCount(), 1);
     EXPECT_EQ(list->Table->item(0, 0)->text(), QStringLiteral("1200"));
     list->close();
+}
+
+// The report a list saves tells its own run's checks beyond the schema,
+// though the list opens from the verdict's box, before those checks have
+// spoken, and later runs have come since.
+TEST(ErrorListWindow, ItsReportTellsTheChecksBeyondTheSchemaOfItsOwnRun) {
+    if (!test::CanReadPdf()) GTEST_SKIP() << "pdftotext (poppler-utils) is missing";
+    const std::string rules = std::string(ZV_TEST_DATA) + "/rules/";
+    const std::string findings = "Sprawdzenia poza schematem błąd jpk-ctrl, linia 47, /tns:JPK/tns:SprzedazCtrl/tns:PodatekNalezny: "
+                                 "Suma kontrolna PodatekNalezny = 226,82 zł";
+    const struct {
+        const char* file;
+        bool checks;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // Two schema errors: the list opens from the verdict's box.
+        {"jpk-ctrl-invalid.xml", true, {"Werdykt Plik niepoprawny", findings, "błąd jpk-ctrl, linia 60", "Liczba błędów 2"}},
+        {"jpk-ctrl-invalid.xml", false, {"Werdykt Plik niepoprawny", "Sprawdzenia poza schematem Nie wykonano. Błędy"}},
+        // Valid against the schema: the list opens from the findings' box.
+        {"jpk-ctrl.xml", true, {"Werdykt Plik zgodny ze schematem, ale łamie regułę poza schematem", findings, "Liczba błędów 0"}},
+    };
+    TForm_Kartelo w{DefaultMethods()};
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // The user opens the list from the first box that offers it and answers
+    // OK to every other.
+    bool listOpened = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        for (QAbstractButton* button : box->buttons())
+            if (!listOpened && button->text() == QStringLiteral("&Lista błędów...")) {
+                listOpened = true;
+                button->click();
+                return;
+            }
+        box->buttons().front()->click();
+    });
+    user.start();
+    std::vector<app::ErrorListWindow*> lists;
+    for (const auto& run : cases) {
+        listOpened = false;
+        w.JvFilenameEdit_XML->setText(QString::fromStdString(rules + run.file));
+        w.chb_Kontrola->setChecked(run.checks);
+        test::PressAndWait(w);
+        app::ErrorListWindow* opened = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* list = dynamic_cast<app::ErrorListWindow*>(window);
+                list != nullptr && std::find(lists.begin(), lists.end(), list) == lists.end())
+                opened = list;
+        ASSERT_NE(opened, nullptr) << run.file;
+        lists.push_back(opened);
+    }
+    user.stop();
+
+    QTemporaryDir folder;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].file) + (cases[i].checks ? " with the checks" : " without the checks"));
+        const QString pdf = folder.filePath(QStringLiteral("raport%1.pdf").arg(i));
+        ASSERT_TRUE(lists[i]->SaveReport(pdf));
+        const std::string text = test::PdfText(pdf.toStdString());
+        for (const std::string& expected : cases[i].expected)
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
+        lists[i]->close();
+    }
 }
 
 }  // namespace

@@ -139,6 +139,22 @@ INSTANTIATE_TEST_SUITE_P(
              "/Faktura/Rodzaj: wartość 'vat' jest niedozwolona; dozwolona jest jedna z wartości: VAT, KOREKTA, ZAL "
              "(wielkość liter ma znaczenie: 'VAT')",
              ""},
+        // An attribute's enumeration: the attribute and its values, cut
+        // as an element's; of two enumerated attributes, the one whose
+        // value is wrong.
+        Case{"attributeEnumerationListsTheAllowedValues", kData + "allowed-values-attribute.xml",
+             kData + "allowed-values.xsd", MWXV_INVALID, 2, 23,
+             "/Faktura: atrybut waluta: wartość 'pln' jest niedozwolona; dozwolona jest jedna z wartości: PLN, EUR, USD "
+             "(wielkość liter ma znaczenie: 'PLN')",
+             ""},
+        Case{"attributeEnumerationIsCutAsForElements", kData + "allowed-values-attribute-long.xml",
+             kData + "allowed-values.xsd", MWXV_INVALID, 6, 38,
+             "/Faktura/Pozycja[2]: atrybut jm: wartość 'sztuka' jest niedozwolona; dozwolona jest jedna z wartości: szt, "
+             "kg, g, t, m, cm, mm, l, ml, h, ... (jeszcze 2)",
+             ""},
+        // With an internal subset the general scanner reads the start tag.
+        Case{"attributeEnumerationWithAnInternalSubset", kData + "allowed-values-attribute-subset.xml",
+             kData + "allowed-values.xsd", MWXV_INVALID, 8, 36, "/Faktura/Pozycja: atrybut jm: wartość 'sztuka' jest niedozwolona", ""},
         Case{"fixedValueIsNamed", kData + "allowed-values-fixed.xml", kData + "allowed-values.xsd", MWXV_INVALID, -1, 0,
              "/Faktura/KodKraju: treść elementu 'KodKraju' różni się od wartości stałej 'PL' wymaganej przez schemat", ""}),
     [](const auto& p) { return std::string(p.param.name); });

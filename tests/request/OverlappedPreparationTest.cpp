@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -82,11 +85,16 @@ Outcome Collect(const test::RecordingView& view, const FormState& fields, const 
 class OverlappedPreparation : public ::testing::TestWithParam<Method> {
 protected:
     void SetUp() override {
-        folder_ = fs::path(::testing::TempDir()) / "zv-overlap" / GetParam().name;
+        // Named by the process: other checkouts may run these tests at the same time.
+        folder_ = fs::path(::testing::TempDir()) / ("zv-overlap-" + std::to_string(getpid())) / GetParam().name;
         fs::create_directories(folder_);
         fields_.xsd_1 = GetParam().xsd_1;
         fields_.xsd_2 = GetParam().xsd_2;
         fields_.xsd_3 = false;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_.parent_path(), ignored);
     }
 
     std::string Write(const std::string& name, const std::string& text) {

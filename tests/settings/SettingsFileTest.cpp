@@ -350,7 +350,7 @@ TEST_P(BrokenSettingsFile, StopsTheStartWithItsPlaceAndIsNeverOverwritten) {
     EXPECT_NE(text.find(file.string()), std::string::npos) << text;
     EXPECT_NE(text.find(result.Error.Reason), std::string::npos) << text;
     if (GetParam().line > 0) {
-        EXPECT_NE(text.find(" (wiersz " + std::to_string(GetParam().line) + ", kolumna "), std::string::npos) << text;
+        EXPECT_NE(text.find(" (linia " + std::to_string(GetParam().line) + ", kolumna "), std::string::npos) << text;
     }
 
     // What a close would do must not reach the file.

@@ -231,7 +231,7 @@ TEST(WindowSettings, UnparsableFileStopsTheStartWithABoxNamingItAndIsLeftAsItIs)
         EXPECT_EQ(answerer.seen[0].title, QStringLiteral("zvSondrex"));
         EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Critical);
         EXPECT_TRUE(answerer.seen[0].text.contains(QString::fromStdString(file.string())));
-        EXPECT_TRUE(answerer.seen[0].text.contains(QStringLiteral("wiersz 3")));
+        EXPECT_TRUE(answerer.seen[0].text.contains(QStringLiteral("linia 3, kolumna ")));
         EXPECT_FALSE(window.isVisible());
     }
     EXPECT_EQ(ReadBytes(file), broken);

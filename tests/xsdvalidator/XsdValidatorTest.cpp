@@ -670,11 +670,11 @@ TEST_F(SchemaByAddress, AFailedAddNamesTheLocationAndTheCause) {
         {"import answered 404", "urn:a", server_.Url("/broken-import.xsd"), code::HttpStatus,
          {"/broken-import.xsd", "/status/404", "serwer zwrócił kod HTTP 404"}},
         {"not a schema", kDeklaracjaNs, XsdData("valid.xml"), code::NotASchema, {"valid.xml", "nie jest schematem XSD", "'Deklaracja'"}},
-        {"not XML", kDeklaracjaNs, XsdData("malformed.xml"), code::NotASchema, {"nie jest poprawnym dokumentem XML", "wiersz 4"}},
+        {"not XML", kDeklaracjaNs, XsdData("malformed.xml"), code::NotASchema, {"nie jest poprawnym dokumentem XML", "malformed.xml, linia 4, kolumna "}},
         {"plain text, no XML at all", kDeklaracjaNs, XsdData("kod.txt"), code::NotASchema,
          {"kod.txt", "nie jest dokument XML: treść nie zaczyna się od znacznika '<'"}},
         {"schema error with its line", kDeklaracjaNs, XsdData("schema-error.xsd"), code::SchemaCompile,
-         {"schema-error.xsd", "nieistniejacy", "wiersz 6"}},
+         {"schema-error.xsd", "nieistniejacy", "linia 6)"}},
         {"other target namespace", "urn:inna", XsdData("typy.xsd"), code::NamespaceMismatch,
          {"typy.xsd", "http://zv.example/typy/2026/", "urn:inna"}},
         {"empty namespace for a namespaced schema", "", XsdData("typy.xsd"), code::NamespaceMismatch, {"dokumentów bez przestrzeni nazw"}},
@@ -691,6 +691,8 @@ TEST_F(SchemaByAddress, AFailedAddNamesTheLocationAndTheCause) {
             EXPECT_EQ(e.code(), c.code) << e.what();
             EXPECT_LT(e.code(), 0);
             for (const std::string& part : c.textParts) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+            // A line of a schema document is a "linia"; "wiersz" is a ledger row.
+            EXPECT_EQ(std::string(e.what()).find("wiersz"), std::string::npos) << e.what();
         }
         EXPECT_EQ(cache.length(), 0u);
     }
