@@ -22,6 +22,10 @@ private:
     bool cancelled_;
 };
 
+// What is said of a schema document that is no well-formed XML: its
+// location and the parser's reason, as the libxml2 methods say it.
+std::string NotXmlReason(const std::string& location, const std::string& reason);
+
 // True for an http:// or https:// address (any letter case).
 bool IsWebAddress(const std::string& text);
 
