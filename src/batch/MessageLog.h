@@ -34,6 +34,10 @@ public:
                                 finding.message);
         if (inner_) inner_->ShowRuleFindings(findings, errors, warnings, omitted);
     }
+    void ShowSchemaNotes(const std::string& text) override {
+        texts_.push_back(text);
+        if (inner_) inner_->ShowSchemaNotes(text);
+    }
     void ShowDefaultError(const std::string& text) override {
         texts_.push_back(text);
         if (inner_) inner_->ShowDefaultError(text);

@@ -76,6 +76,8 @@ xercesc::InputSource* SchemaFetcher::Open(const std::string& location) {
     } catch (const store::FetchError& e) {
         throw FetchError(e.what(), e.failure() == store::Failure::Cancelled);
     }
+    if (hooks_.schemaNote != nullptr && !document.note.empty())
+        hooks_.schemaNote(hooks_.context, location.c_str(), document.note.c_str());
     if (hooks_.schemaRead != nullptr) hooks_.schemaRead(hooks_.context, location.c_str(), store::OriginName(document.from));
     if (!StartsAsMarkup(document.bytes))
         Fail(MWXV_SCHEMA_ERROR,
