@@ -37,6 +37,10 @@ public:
         for (const rules::Finding& finding : findings) findings_.push_back(ReportLine(finding));
         if (inner_) inner_->ShowRuleFindings(findings, errors, warnings, omitted);
     }
+    void ShowSchemaNotes(const std::string& text) override {
+        texts_.push_back(text);
+        if (inner_) inner_->ShowSchemaNotes(text);
+    }
     void ShowDefaultError(const std::string& text) override {
         texts_.push_back(text);
         if (inner_) inner_->ShowDefaultError(text);

@@ -20,6 +20,8 @@ public:
     void ShowMessage(const std::string& text) override;
     void MessageBox(const std::string& text, const std::string& caption, int flags) override;
     void ShowDefaultError(const std::string& text) override;
+    // Printed as they come (SchemaNote), before the schema's line.
+    void ShowSchemaNotes(const std::string&) override {}
     void ButtonChanged(const std::string&, bool) override {}
     void Repaint() override {}
     void ProcessMessages() override {}

@@ -52,6 +52,7 @@ public:
         control_.Context = this;
         control_.Progress = &LibraryControl::OnProgress;
         if (run.CollectErrors()) control_.Error = &LibraryControl::OnError;
+        control_.SchemaNote = &LibraryControl::OnSchemaNote;
         cancel_ = run.Cancelled() ? 1 : 0;
         watcher_ = std::thread([this] { Watch(); });
     }
@@ -94,6 +95,11 @@ private:
             self->run_.StartPass(bytesTotal);
         }
         self->run_.ReportRead(bytesRead);
+    }
+
+    static void OnSchemaNote(void* context, const char* address, const char* note) {
+        static_cast<LibraryControl*>(context)->run_.SchemaNote(address != nullptr ? address : "",
+                                                              note != nullptr ? note : "");
     }
 
     static void OnError(void* context, std::int64_t line, std::int64_t column, std::int64_t offset, const char* path,

@@ -38,6 +38,8 @@ public:
         if (has(offsetof(TValidationControl, SchemaRead), sizeof control->SchemaRead))
             schemaRead_ = control->SchemaRead;
         if (has(offsetof(TValidationControl, Error), sizeof control->Error)) error_ = control->Error;
+        if (has(offsetof(TValidationControl, SchemaNote), sizeof control->SchemaNote))
+            schemaNote_ = control->SchemaNote;
     }
 
     // The stop flag itself, for code that checks it in a tight loop.
@@ -60,6 +62,7 @@ public:
     // For code that hands the caller's callback on as it is.
     void* Context() const noexcept { return context_; }
     void (*SchemaReadCallback() const noexcept)(void*, const char*, const char*) { return schemaRead_; }
+    void (*SchemaNoteCallback() const noexcept)(void*, const char*, const char*) { return schemaNote_; }
 
     // Whether every error is wanted, not only the first.
     bool CollectsErrors() const noexcept { return error_ != nullptr; }
@@ -74,6 +77,7 @@ private:
     void (*progress_)(void*, std::uint64_t, std::uint64_t) = nullptr;
     void (*schemaRead_)(void*, const char*, const char*) = nullptr;
     void (*error_)(void*, std::int64_t, std::int64_t, std::int64_t, const char*, const char*) = nullptr;
+    void (*schemaNote_)(void*, const char*, const char*) = nullptr;
 };
 
 }  // namespace mwxv

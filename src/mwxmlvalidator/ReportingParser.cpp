@@ -18,6 +18,7 @@
 #include <xercesc/validators/schema/SchemaSymbols.hpp>
 
 #include "LocalFile.h"
+#include "SchemaFetcher.h"
 #include "Text.h"
 #include "messages/Reasons.h"
 
@@ -278,6 +279,10 @@ void ReportingParser::error(unsigned int errCode, const XMLCh* msgDomain, xerces
         outcome.message = zv::messages::ReasonFor(engine);
         const std::string system = ToUtf8(systemId);
         outcome.source = system.empty() ? std::string() : SourceUriOf(system);
+        // A schema document that is no well-formed XML says so first, as
+        // with the other methods, whatever the parser tripped on.
+        if (fatal && engine.engine == zv::messages::EngineError::Engine::XercesParser && !system.empty())
+            outcome.message = NotXmlReason(system, outcome.message);
         throw Failure{outcome};
     }
 

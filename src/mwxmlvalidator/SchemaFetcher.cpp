@@ -10,6 +10,7 @@
 #include "BudgetMemoryManager.h"
 #include "CallControl.h"
 #include "LocalFile.h"
+#include "Outcome.h"
 #include "Text.h"
 #include "schemastore/SchemaStore.h"
 
@@ -33,7 +34,26 @@ private:
     BudgetMemoryManager& budget_;
 };
 
+// Whether the bytes can be XML at all: after a byte order mark and blanks
+// their first character is '<' (in UTF-8, UTF-16 or UTF-32, told by the
+// zero bytes around it). Plain text is not, and Xerces would call it only
+// a "wrong document structure".
+bool StartsAsMarkup(const std::string& bytes) {
+    std::size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c == '\0' || c == '\xFE' || c == '\xFF') return true;  // UTF-16 or UTF-32: Xerces decides
+        if (c == '<') return true;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    }
+    return true;  // empty, or only blanks: Xerces names that itself
+}
+
 }  // namespace
+
+std::string NotXmlReason(const std::string& location, const std::string& reason) {
+    return "Schemat '" + store::Shortened(location) + "' nie jest poprawnym dokumentem XML: " + reason;
+}
 
 bool IsWebAddress(const std::string& text) { return store::IsWebAddress(text); }
 
@@ -56,7 +76,13 @@ xercesc::InputSource* SchemaFetcher::Open(const std::string& location) {
     } catch (const store::FetchError& e) {
         throw FetchError(e.what(), e.failure() == store::Failure::Cancelled);
     }
+    if (hooks_.schemaNote != nullptr && !document.note.empty())
+        hooks_.schemaNote(hooks_.context, location.c_str(), document.note.c_str());
     if (hooks_.schemaRead != nullptr) hooks_.schemaRead(hooks_.context, location.c_str(), store::OriginName(document.from));
+    if (!StartsAsMarkup(document.bytes))
+        Fail(MWXV_SCHEMA_ERROR,
+             NotXmlReason(location, "To nie jest dokument XML: treść nie zaczyna się od znacznika '<'"),
+             SourceUriOf(document.base), 1, 1);
 
     // The source copies nothing: it adopts a buffer of its own kind.
     auto* buffer = new XMLByte[document.bytes.empty() ? 1 : document.bytes.size()];

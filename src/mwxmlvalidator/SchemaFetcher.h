@@ -22,6 +22,10 @@ private:
     bool cancelled_;
 };
 
+// What is said of a schema document that is no well-formed XML: its
+// location and the parser's reason, as the libxml2 methods say it.
+std::string NotXmlReason(const std::string& location, const std::string& reason);
+
 // True for an http:// or https:// address (any letter case).
 bool IsWebAddress(const std::string& text);
 
@@ -37,6 +41,9 @@ struct ResolverHooks {
     // Told of every schema document read: its address and where it came
     // from ("catalog", "shipped", "cache", "network" or "file").
     void (*schemaRead)(void* context, const char* address, const char* from) = nullptr;
+    // Told, before schemaRead, of what the store passed over to read a
+    // document (a schema cache it does not trust): its address and a note.
+    void (*schemaNote)(void* context, const char* address, const char* note) = nullptr;
 };
 
 // Opens the schema and every schema document that it includes, imports or

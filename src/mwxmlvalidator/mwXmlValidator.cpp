@@ -241,6 +241,7 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
     hooks.cancel = control.CancelFlag();
     hooks.context = control.Context();
     hooks.schemaRead = control.SchemaReadCallback();
+    hooks.schemaNote = control.SchemaNoteCallback();
     SchemaFetcher fetcher(memory, hooks);
     OpenFiles files;
     // Bounds the expansions of entities the document declares. Only the

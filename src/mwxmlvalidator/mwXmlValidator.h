@@ -122,6 +122,10 @@ typedef struct TValidationControl {
      * the first. path is the element's path ("/tns:JPK/tns:K_1[2]"), or "". */
     void (*Error)(void* context, int64_t line, int64_t column, int64_t offset, const char* path,
                   const char* reason);
+    /* Before a schema document's SchemaRead: what the schema store passed
+     * over to read it (a schema cache folder or entry it does not trust,
+     * so the document came from the network), a Polish note. */
+    void (*SchemaNote)(void* context, const char* address, const char* note);
 } TValidationControl;
 
 /* ValidateFilePathWithLimits that the caller can stop and follow

@@ -46,6 +46,11 @@ public:
         MessageBoxWithDetails(rules::FindingsBoxText(findings, errors, warnings), rules::kFindingsCaption,
                               errors > 0 ? MB_ICONERROR : MB_NOICON, rules::FindingsDetails(findings, omitted));
     }
+    // What the schema store passed over to read the request's schemas (a
+    // schema cache it does not trust), after the method's verdict: one box
+    // with the caption below and a line per schema document.
+    virtual void ShowSchemaNotes(const std::string& text) { MessageBox(text, kSchemaNotesCaption, MB_NOICON); }
+    static constexpr const char* kSchemaNotesCaption = "Źródła schematów";
     // An error no handler caught: shown with flags MB_ICONERROR and the
     // application title. `text` already follows the full-stop rule.
     virtual void ShowDefaultError(const std::string& text) = 0;

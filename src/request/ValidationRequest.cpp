@@ -1,5 +1,6 @@
 #include "ValidationRequest.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -61,6 +62,7 @@ std::optional<bool> ValidationRequest::RunSelectedMethod() {
         try {
             const bool result = (*method)(*this);
             AwaitDocumentCheck();
+            ShowSchemaNotes();
             ShowRuleFindings(result || DocumentInvalid);
             return result;
         } catch (const RunCancelled&) {
@@ -163,6 +165,25 @@ void ValidationRequest::CheckedView::ShowRuleFindings(const std::vector<rules::F
                                                      long long warnings, long long omitted) {
     request_.AwaitDocumentCheck();
     window_.ShowRuleFindings(findings, errors, warnings, omitted);
+}
+
+void ValidationRequest::CheckedView::ShowSchemaNotes(const std::string& text) {
+    request_.AwaitDocumentCheck();
+    window_.ShowSchemaNotes(text);
+}
+
+void ValidationRequest::ShowSchemaNotes() {
+    const auto notes = Control.SchemaNotes();
+    if (notes.empty()) return;
+    std::string text = "Schematy wczytano z pominięciem tego, czemu program nie ufa:";
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        // A document read twice (two methods' passes, a second compilation) is told once.
+        if (std::find(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(i), notes[i]) !=
+            notes.begin() + static_cast<std::ptrdiff_t>(i))
+            continue;
+        text += "\r\n" + notes[i].first + ": " + notes[i].second;
+    }
+    View.ShowSchemaNotes(text);
 }
 
 void ValidationRequest::ShowRuleFindings(bool verdict) {

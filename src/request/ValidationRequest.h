@@ -128,6 +128,7 @@ private:
     class CheckedView : public FormView {
     public:
         CheckedView(ValidationRequest& request, FormView& window) : request_(request), window_(window) {}
+        void ShowSchemaNotes(const std::string& text) override;
         void ShowMessage(const std::string& text) override;
         void MessageBox(const std::string& text, const std::string& caption, int flags) override;
         void MessageBoxWithDetails(const std::string& text, const std::string& caption, int flags,
@@ -168,6 +169,9 @@ private:
     // After the method's verdict: what the checks beyond the schema found,
     // when the reading that fed them read the whole file.
     void ShowRuleFindings(bool verdict);
+    // After the method: what the schema store passed over to read the
+    // schemas (the command line prints each note as it comes instead).
+    void ShowSchemaNotes();
 
     CheckedView checkedView_;
     MethodTable methods_;

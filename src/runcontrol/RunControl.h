@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "DocumentEvents.h"
 #include "ErrorList.h"
@@ -80,6 +82,10 @@ public:
         deadline_.store(kUnset, std::memory_order_relaxed);
         errors_.Clear();
         wholeWellFormed_.clear();
+        {
+            const std::lock_guard<std::mutex> lock(notesMutex_);
+            notes_.clear();
+        }
         documentEvents_.store(nullptr, std::memory_order_relaxed);
     }
 
@@ -107,11 +113,22 @@ public:
 
     // Told of what the store passed over to read a schema document (a schema
     // cache it does not trust): the address and a Polish note. Set by the
-    // owner before the run; called on the working thread.
+    // owner before the run; called on the working thread. Every note is
+    // also kept for the request to show once the method has ended.
     using SchemaNoteSink = std::function<void(const std::string& address, const std::string& note)>;
     void SetSchemaNoteSink(SchemaNoteSink sink) { schemaNoteSink_ = std::move(sink); }
-    void SchemaNote(const std::string& address, const std::string& note) const {
-        if (schemaNoteSink_ && !note.empty()) schemaNoteSink_(address, note);
+    void SchemaNote(const std::string& address, const std::string& note) {
+        if (note.empty()) return;
+        {
+            const std::lock_guard<std::mutex> lock(notesMutex_);
+            notes_.emplace_back(address, note);
+        }
+        if (schemaNoteSink_) schemaNoteSink_(address, note);
+    }
+    // The notes of this request so far, each address with its note.
+    std::vector<std::pair<std::string, std::string>> SchemaNotes() const {
+        const std::lock_guard<std::mutex> lock(notesMutex_);
+        return notes_;
     }
 
     // Who is told of what the reading of the XML file meets (the checks
@@ -158,6 +175,8 @@ private:
     std::string wholeWellFormed_;
     SchemaSink schemaSink_;
     SchemaNoteSink schemaNoteSink_;
+    mutable std::mutex notesMutex_;
+    std::vector<std::pair<std::string, std::string>> notes_;
 
     std::atomic<DocumentEvents*> documentEvents_{nullptr};
     SchemaContentSink schemaContentSink_;

@@ -183,15 +183,25 @@ TEST(CliSchemaSources, ACacheOthersMayWriteIsPassedOverAndTheRequestSaysSo) {
     const std::string schema = server.Url("/inna-deklaracja.xsd");
     EXPECT_EQ(Validate("IXMLDOM", {"--keep-fields", "--schema", schema}, Data + "/xsd/valid.xml").status, 0);
     const std::string folder = std::string(std::getenv("XDG_CACHE_HOME")) + "/zvsondrex";
+    const std::string note = "{\"note\":{\"address\":\"" + schema + "\",\"text\":\"pamięć podręczna schematów '" + folder +
+                             "' nie jest używana: w folderze mogą zapisywać inni użytkownicy\"}}";
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-    const auto outcome = Validate("IXMLDOM", {"--keep-fields", "--schema", schema}, Data + "/xsd/valid.xml");
-    ::chmod(folder.c_str(), 0700);
-    EXPECT_EQ(outcome.status, 0) << outcome.out;
-    const std::vector<std::string> notes = LinesStartingWith(outcome.out, "{\"note\"");
-    ASSERT_EQ(notes.size(), 2u) << outcome.out;  // one for each schema document
-    EXPECT_EQ(notes[0], "{\"note\":{\"address\":\"" + schema + "\",\"text\":\"pamięć podręczna schematów '" + folder +
-                            "' nie jest używana: w folderze mogą zapisywać inni użytkownicy\"}}");
-    EXPECT_EQ(LinesStartingWith(outcome.out, "{\"schema\"")[0], SchemaLine(schema, "network"));
+    struct Restore {
+        const std::string& folder;
+        ~Restore() { ::chmod(folder.c_str(), 0700); }
+    } restore{folder};
+    for (const std::string method : {"IXMLDOM", "MSXML6", "Validate.dll"}) {
+        SCOPED_TRACE(method);
+        const auto outcome = Validate(method, {"--keep-fields", "--schema", schema}, Data + "/xsd/valid.xml");
+        EXPECT_EQ(outcome.status, 0) << outcome.out;
+        const std::vector<std::string> notes = LinesStartingWith(outcome.out, "{\"note\"");
+        ASSERT_EQ(notes.size(), 2u) << outcome.out;  // one for each schema document
+        EXPECT_EQ(notes[0], note);
+        // Validate.dll lists no schema documents of its own.
+        if (method != "Validate.dll") {
+            EXPECT_EQ(LinesStartingWith(outcome.out, "{\"schema\"")[0], SchemaLine(schema, "network"));
+        }
+    }
 }
 
 TEST(CliSchemaSources, TheListNamesTheShippedSchemasAndTheirForms) {

@@ -113,6 +113,18 @@ INSTANTIATE_TEST_SUITE_P(
              0, "encje zadeklarowane w dokumencie rozwijają się ponad limit (100000 rozwinięć)", ""},
         Case{"schemaWithUndefinedType", kData + "valid.xml", kData + "broken-schema-undefined-type.xsd",
              MWXV_SCHEMA_ERROR, 5, 50, "TBrak", FileUri("broken-schema-undefined-type.xsd")},
+        // A schema document that is no XML is named with what is wrong,
+        // at its own place, as the libxml2 methods name it.
+        Case{"plainTextSchema", kData + "valid.xml", kData + "plain-text-schema.xsd", MWXV_SCHEMA_ERROR, 1, 1,
+             "plain-text-schema.xsd' nie jest poprawnym dokumentem XML: To nie jest dokument XML: treść nie zaczyna "
+             "się od znacznika '<'",
+             FileUri("plain-text-schema.xsd")},
+        Case{"plainTextInclude", kData + "valid.xml", kData + "includes-plain-text.xsd", MWXV_SCHEMA_ERROR, 1, 1,
+             "plain-text-schema.xsd' nie jest poprawnym dokumentem XML: To nie jest dokument XML",
+             FileUri("plain-text-schema.xsd")},
+        Case{"malformedSchema", kData + "valid.xml", kData + "malformed-schema.xsd", MWXV_SCHEMA_ERROR, 4, 3,
+             "malformed-schema.xsd' nie jest poprawnym dokumentem XML: Oczekiwano znacznika zamykającego </xs:element>",
+             FileUri("malformed-schema.xsd")},
         Case{"emptySchemaPath", kData + "valid.xml", "", MWXV_BAD_ARGUMENT, 0, 0, "pusta", ""},
         Case{"emptyXmlPath", "", kData + "order.xsd", MWXV_BAD_ARGUMENT, 0, 0, "pusta", ""},
         Case{"folderAsSchema", kData + "valid.xml", kData, MWXV_SCHEMA_ERROR, 0, 0, "folderem", ""},

@@ -97,6 +97,48 @@ TEST(Dispatch, AStoppedRunRestoresCursorAndButtonAndSaysSoOnce) {
     EXPECT_EQ(again.RunSelectedMethod(), std::optional<bool>(true));
 }
 
+// What the schema store passed over (a cache others may write) reaches the
+// window after the method's verdict, one line per schema document, told
+// once however often it was read; a stopped run shows none, and the next
+// request starts without them.
+TEST(Dispatch, SchemaNotesFollowTheVerdictInABoxOfTheirOwn) {
+    FormState fields;
+    test::RecordingView view(fields);
+    MethodTable methods;
+    const std::string note = "pamięć podręczna schematów '/c/zvsondrex' nie jest używana: w folderze mogą zapisywać inni";
+    methods.Weryfikacja2 = [&](ValidationRequest& request) {
+        for (const char* address : {"http://a/s.xsd", "http://a/t.xsd", "http://a/s.xsd"})
+            RunControl::Current()->SchemaNote(address, note);
+        request.View.ShowMessage("Plik XML zgodny ze schemą xsd");
+        return true;
+    };
+    ValidationRequest request(fields, view, methods);
+    EXPECT_EQ(request.RunSelectedMethod(), std::optional<bool>(true));
+    EXPECT_EQ(view.MessageLines(),
+              (std::vector<std::string>{
+                  "plain: Plik XML zgodny ze schemą xsd @Walidatuj",
+                  "box[Źródła schematów]{0}: Schematy wczytano z pominięciem tego, czemu program nie ufa:\\r\\n"
+                  "http://a/s.xsd: " + note + "\\r\\nhttp://a/t.xsd: " + note + " @Walidatuj"}));
+
+    methods.Weryfikacja2 = [&](ValidationRequest& run) -> bool {
+        RunControl::Current()->SchemaNote("http://a/s.xsd", note);
+        run.Control.Cancel();
+        run.Control.ThrowIfCancelled();
+        return true;
+    };
+    test::RecordingView stoppedView(fields);
+    ValidationRequest stopped(fields, stoppedView, methods);
+    EXPECT_EQ(stopped.RunSelectedMethod(), std::nullopt);
+    EXPECT_EQ(stoppedView.MessageLines(), std::vector<std::string>{"plain: Weryfikacja przerwana. @Walidatuj"});
+
+    methods.Weryfikacja2 = [](ValidationRequest&) { return true; };
+    test::RecordingView nextView(fields);
+    ValidationRequest next(fields, nextView, methods);
+    next.Control.SchemaNote("http://a/s.xsd", note);  // left from an earlier run
+    EXPECT_EQ(next.RunSelectedMethod(), std::optional<bool>(true));
+    EXPECT_TRUE(nextView.MessageLines().empty());
+}
+
 TEST(Dispatch, MethodResultIsPassedBackToTheHeadlessCaller) {
     FormState fields;
     test::RecordingView view(fields);
