@@ -27,11 +27,13 @@
 #include "LibxmlSetup.h"
 #include "OpenElements.h"
 #include "PassEvents.h"
+#include "SchemaIds.h"
 #include "TrackedFile.h"
 #include "ValidatorText.h"
 #include "ValueListText.h"
 #include "xmldocument/LibxmlErrorRoute.h"
 #include "files/Utf8File.h"
+#include "messages/ReasonText.h"
 #include "messages/Reasons.h"
 #include "runcontrol/DocumentEvents.h"
 #include "runcontrol/RunControl.h"
@@ -76,6 +78,61 @@ std::string WithoutTrailingBreaks(const char* message) {
     std::string text = message != nullptr ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
+}
+
+// What the validator reports at an element's start tag once it has taken
+// the element itself, about its attributes: the element is validated all the
+// same. Any other error there means the validator checks nothing inside it.
+bool IsAboutAttributes(int code) {
+    switch (code) {
+    case XML_SCHEMAV_CVC_ATTRIBUTE_1:
+    case XML_SCHEMAV_CVC_ATTRIBUTE_2:
+    case XML_SCHEMAV_CVC_ATTRIBUTE_3:
+    case XML_SCHEMAV_CVC_ATTRIBUTE_4:
+    case XML_SCHEMAV_CVC_AU:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_1:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_1:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_2:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_4:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_5_1:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_5_2:
+    case XML_SCHEMAV_CVC_WILDCARD:
+    case XML_SCHEMAV_CVC_TYPE_3_1_1:
+    case XML_SCHEMAV_CVC_IDC:
+    case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_1:
+    case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_2:
+    case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_3:
+    case XML_SCHEMAV_CVC_FACET_VALID:
+    case XML_SCHEMAV_CVC_LENGTH_VALID:
+    case XML_SCHEMAV_CVC_MINLENGTH_VALID:
+    case XML_SCHEMAV_CVC_MAXLENGTH_VALID:
+    case XML_SCHEMAV_CVC_MININCLUSIVE_VALID:
+    case XML_SCHEMAV_CVC_MAXINCLUSIVE_VALID:
+    case XML_SCHEMAV_CVC_MINEXCLUSIVE_VALID:
+    case XML_SCHEMAV_CVC_MAXEXCLUSIVE_VALID:
+    case XML_SCHEMAV_CVC_TOTALDIGITS_VALID:
+    case XML_SCHEMAV_CVC_FRACTIONDIGITS_VALID:
+    case XML_SCHEMAV_CVC_PATTERN_VALID:
+    case XML_SCHEMAV_CVC_ENUMERATION_VALID:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An element its parent's content does not take there: the validator then
+// checks none of the parent's content after it either.
+bool IsUnexpectedChild(int code) {
+    switch (code) {
+    case XML_SCHEMAV_ELEMENT_CONTENT:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_1:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_2:
+    case XML_SCHEMAV_CVC_TYPE_3_1_2:
+    case XML_SCHEMAV_CVC_ELT_3_2_1:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string NamespaceText(const std::string& uri) {
@@ -131,6 +188,16 @@ struct Pass {
         long long lineStart = 0;
     } first;
     bool stopped = false;  // no further error is wanted
+
+    // Duplicate IDs, which libxml2's validator finds only in a tree: each
+    // element's start tag is looked at after the validator has taken it,
+    // knowing whether it refused the element itself.
+    std::unique_ptr<SchemaIds> schemaIds;
+    std::unique_ptr<DuplicateIds> ids;
+    bool inStart = false;
+    bool startRejected = false;
+    bool startUnexpected = false;
+    std::vector<DuplicateIds::Repeat> repeats;
     long long validatorErrors = 0;  // every error the validator reported, wanted or not
 
     // Records one error: the first decides the outcome; with every error
@@ -183,6 +250,10 @@ struct Pass {
     // An error from the schema validator.
     void OnValidatorError(const xmlError& error) {
         if (error.level >= XML_ERR_ERROR) ++validatorErrors;
+        if (inStart && error.level >= XML_ERR_ERROR && error.domain == XML_FROM_SCHEMASV && !IsAboutAttributes(error.code)) {
+            startRejected = true;
+            if (IsUnexpectedChild(error.code)) startUnexpected = true;
+        }
         if (error.level < XML_ERR_ERROR || stopped) return;
         if (error.domain != XML_FROM_SCHEMASV && IsOnlyAWarning(error.code)) return;
         messages::EngineError engine = EngineOf(error);
@@ -201,7 +272,39 @@ struct Pass {
         if (!rootSeen) OnRoot(uri);
     }
 
-    void OnEnd() { open.End(); }
+    void OnEnd() {
+        open.End();
+        if (ids) ids->End();
+    }
+
+    // Around the validator's handling of a start tag.
+    void BeforeValidatorStart() {
+        inStart = true;
+        startRejected = false;
+        startUnexpected = false;
+    }
+    void AfterValidatorStart(const xmlChar* localName, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                             int attributeCount, const xmlChar** attributes) {
+        inStart = false;
+        if (!ids || stopped) return;
+        repeats.clear();
+        ids->Start(localName, uri, namespaceCount, namespaces, attributeCount, attributes, startRejected, startUnexpected,
+                   repeats);
+        for (const DuplicateIds::Repeat& repeat : repeats) OnRepeatedId(repeat);
+    }
+
+    // Worded as the validator's errors are, and reported where libxml2's
+    // tree mode reports it (cvc-datatype-valid at the attribute's element).
+    [[gnu::noinline]] void OnRepeatedId(const DuplicateIds::Repeat& repeat) {
+        messages::EngineError engine;
+        engine.domain = XML_FROM_SCHEMASV;
+        engine.element = open.Innermost();
+        engine.path = open.Path();
+        engine.str1 = repeat.value;
+        engine.message = "atrybut " + repeat.attribute + ": identyfikator " + messages::text::Quoted(repeat.value) +
+                         " powtarza się w dokumencie";
+        Add(XML_FROM_SCHEMASV, XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_1, 0, std::move(engine), "", EventOffset());
+    }
 
     // Out of OnStart, which runs for every element.
     [[gnu::noinline]] void OnTooDeep() {
@@ -370,9 +473,12 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
     if (reading->text && !reading->validatorLeft) reading->text->Flush();
     if (reading->rules != nullptr) reading->TellStart(localName, prefix, uri, attributeCount, attributes);
     reading->pass->OnStart(localName, prefix, uri);
-    if (reading->schemaSax != nullptr)
+    if (reading->schemaSax != nullptr) {
+        reading->pass->BeforeValidatorStart();
         reading->schemaSax->startElementNs(reading->schemaUser, localName, prefix, uri, namespaceCount, namespaces,
                                            attributeCount, defaulted, attributes);
+        reading->pass->AfterValidatorStart(localName, uri, namespaceCount, namespaces, attributeCount, attributes);
+    }
 }
 
 void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
@@ -582,7 +688,9 @@ public:
         text_.Flush();
         pass_.eventOffset = offset;
         pass_.OnStart(localName, prefix, uri);
+        pass_.BeforeValidatorStart();
         sax_->startElementNs(user_, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaulted, attributes);
+        pass_.AfterValidatorStart(localName, uri, namespaceCount, namespaces, attributeCount, attributes);
     }
     void End(long long offset, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
         text_.Flush();
@@ -697,6 +805,10 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     pass.control = RunControl::Current();
     pass.collect = pass.control != nullptr && pass.control->CollectErrors();
     if (pass.control != nullptr) pass.control->StartPass(size);
+    if (options.schema != nullptr) {
+        pass.schemaIds = std::make_unique<SchemaIds>(options.schema);
+        if (pass.schemaIds->Any()) pass.ids = std::make_unique<DuplicateIds>(*pass.schemaIds);
+    }
 
     Reading reading;
     reading.file = &tracked;

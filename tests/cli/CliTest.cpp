@@ -335,3 +335,30 @@ TEST(Cli, SchemaHintThatIsNoSchemaIsRefusedWithoutReadingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every method reports a repeated xs:ID value at the element that repeats
+// it, and none the attribute of another type that repeats it too.
+TEST(Cli, EveryMethodReportsARepeatedId) {
+    const std::string document = ::testing::TempDir() + "zv-cli-ids-" + std::to_string(getpid()) + ".xml";
+    std::ofstream(document) << "<?xml version=\"1.0\"?>\n<Rejestr>\n  <Pozycja id=\"a\"><Opis kod=\"b\"/></Pozycja>\n"
+                               "  <Pozycja id=\"b\"/>\n  <Pozycja id=\"a\"/>\n  <Wpis id=\"a\"/>\n</Rejestr>\n";
+    const std::string schema = std::string(ZV_TEST_DATA) + "/xsd/ids.xsd";
+    for (const char* method : Methods) {
+        SCOPED_TRACE(method);
+        const Outcome outcome =
+            RunCli({"--method", method, "--keep-fields", "--any-root", "--all-errors", "--schema", schema, document});
+        EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+        const std::string line = "[error] line 5, ";
+        const std::size_t at = outcome.out.find(line);
+        ASSERT_NE(at, std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.out.find("[error]", at + 1), std::string::npos) << outcome.out;  // the only error
+        const std::string error = outcome.out.substr(at, outcome.out.find('\n', at) - at);
+        EXPECT_TRUE(Contains(error, "/Rejestr/Pozycja[3]: ")) << error;
+        EXPECT_TRUE(Contains(error, "identyfikator 'a' powtarza się w dokumencie")) << error;
+    }
+    std::remove(document.c_str());
+}
+
+}  // namespace

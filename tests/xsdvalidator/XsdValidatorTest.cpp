@@ -716,3 +716,59 @@ TEST(SchemaCacheValidateOnLoad, FalseDefersCompilingToTheFirstValidation) {
 }
 
 }  // namespace
+
+// libxml2's streaming validator never checks that an xs:ID is unique; the
+// pass does, by the type each attribute has where it stands: a second
+// occurrence is an error at its element, in document order, after the
+// validator's own errors at that tag. An attribute of another type under
+// the same name, content a wildcard skips, and the rest of a parent after
+// an element it did not expect (the validator checks none of it) count for
+// nothing. Each case runs on both threads (UTF-8 and ISO-8859-2).
+TEST(DocumentValidation, RepeatedIdsAreReportedWhereTheirTypeIsId) {
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<std::string> paths;
+        bool lastRepeats = true;  // the last error is the repeated ID
+    };
+    const Case cases[] = {
+        {"rows", "<Pozycja id=\"a\"/><Pozycja id=\"b\"/><Pozycja id=\" a \"/>", {"/Rejestr/Pozycja[3]"}},
+        {"same name, no ID type", "<Pozycja id=\"a\"><Opis kod=\"a\"/></Pozycja><Wpis id=\"a\"/><Wpis id=\"a\"/>", {}},
+        {"derived type in a substitution group", "<Pozycja id=\"x\"/><WpisZKodem kod=\"x\"/>", {"/Rejestr/WpisZKodem"}},
+        {"xsi:type", "<Pozycja id=\"x\"/><Wpis xsi:type=\"ZKodem\" kod=\"x\"/>", {"/Rejestr/Wpis"}},
+        {"list items", "<Pozycja id=\"a\"><Opis klucze=\"b c\"/></Pozycja><Pozycja id=\"c\"/>", {"/Rejestr/Pozycja[2]"}},
+        {"skip wildcard", "<Pozycja id=\"a\"/><Obce><Dowolny kod=\"a\"/><x id=\"a\"/></Obce>", {}},
+        {"lax wildcard", "<Pozycja id=\"a\"/><Luzne><Dowolny kod=\"a\"/><Nieznany kod=\"a\"/></Luzne>", {"/Rejestr/Luzne/Dowolny"}},
+        {"beside another error", "<Pozycja id=\"a\"/><Pozycja id=\"a\" inny=\"1\"/>", {"/Rejestr/Pozycja[2]", "/Rejestr/Pozycja[2]"}},
+        {"after an unexpected element", "<Obce/><Pozycja id=\"a\"/><Pozycja id=\"a\"/>", {"/Rejestr/Pozycja"}, false},
+    };
+    const auto cache = CacheWith("", XsdData("ids.xsd"));
+    for (const Case& c : cases) {
+        for (const char* encoding : {"UTF-8", "ISO-8859-2"}) {
+            SCOPED_TRACE(std::string(c.name) + " / " + encoding);
+            const std::string path = ::testing::TempDir() + "/zv-ids-" + std::to_string(getpid()) + ".xml";
+            std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"" << encoding << "\"?>\n"
+                                                  << "<Rejestr xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                                                  << c.body << "\n</Rejestr>\n";
+            const ParseError alone = LoadThenValidate(path, cache);
+            zv::RunControl control;
+            control.SetCollectErrors(true);
+            zv::RunControl::Scope scope(&control);
+            const ParseError first = LoadThenValidate(path, cache);
+            std::remove(path.c_str());
+
+            std::vector<std::string> paths;
+            for (const zv::FoundError& e : control.Errors().Kept()) paths.push_back(e.path);
+            EXPECT_EQ(paths, c.paths);
+            EXPECT_EQ(first.errorCode, c.paths.empty() ? code::Ok : code::SchemaInvalid);
+            EXPECT_EQ(alone.errorCode, first.errorCode);
+            if (c.paths.empty()) continue;
+            const zv::FoundError& last = control.Errors().Kept().back();
+            EXPECT_EQ(last.reason.find("' powtarza się w dokumencie") != std::string::npos, c.lastRepeats) << last.reason;
+            EXPECT_EQ(first.reason, alone.reason);
+            EXPECT_EQ(first.filepos, alone.filepos);
+            EXPECT_EQ(first.filepos, control.Errors().Kept().front().offset);
+            EXPECT_EQ(first.line, 3);
+        }
+    }
+}
