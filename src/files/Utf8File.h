@@ -82,7 +82,17 @@ inline std::string SpecialFileKind(const std::string& utf8Path) {
         if (S_ISSOCK(info.st_mode)) return "gniazdo";
     }
 #else
-    (void)utf8Path;
+    // Told by the name: opening a pipe to ask would take one of its instances.
+    std::string lower;
+    for (char c : utf8Path) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : (c == '/' ? '\\' : c);
+    if (lower.rfind("\\\\.\\pipe\\", 0) == 0 || lower.rfind("\\\\?\\pipe\\", 0) == 0) return "potok nazwany";
+    if (lower.rfind("\\\\.\\", 0) == 0) return "urządzenie";
+    const std::string stem = lower.substr(lower.find_last_of("\\:") == std::string::npos ? 0 : lower.find_last_of("\\:") + 1);
+    const std::string device = stem.substr(0, stem.find('.'));
+    for (const char* name : {"nul", "con", "prn", "aux", "conin$", "conout$"})
+        if (device == name) return "urządzenie";
+    if (device.size() == 4 && (device.rfind("com", 0) == 0 || device.rfind("lpt", 0) == 0) && device[3] >= '0' && device[3] <= '9')
+        return "urządzenie";
 #endif
     return "potok, urządzenie lub gniazdo";
 }

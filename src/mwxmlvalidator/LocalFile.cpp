@@ -96,7 +96,8 @@ std::FILE* OpenRegularFile(const std::string& utf8Path, OpenFailure& failure, st
     }
     std::FILE* file = zv::files::OpenForReading(utf8Path);
     if (file == nullptr) {
-        failure = OpenFailure::System;
+        // A pipe or a device has no status to tell: the open itself refuses it.
+        failure = errno == zv::files::kNotARegularFile ? OpenFailure::NotRegular : OpenFailure::System;
         return nullptr;
     }
     if (size != nullptr) {

@@ -72,7 +72,19 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-std::string FileUri(const std::string& name) { return "file://" + kData + name; }
+// The file: address the library gives a local path: of the absolute path,
+// blanks escaped; on Windows with its drive ("file:///C:/...").
+std::string FileUriOfPath(const std::string& path) {
+#ifdef _WIN32
+    std::string uri = "file:///" + fs::absolute(fs::u8path(path)).generic_u8string();
+#else
+    std::string uri = "file://" + path;
+#endif
+    for (size_t blank = uri.find(' '); blank != std::string::npos; blank = uri.find(' ')) uri.replace(blank, 1, "%20");
+    return uri;
+}
+
+std::string FileUri(const std::string& name) { return FileUriOfPath(kData + name); }
 
 class LocalCases : public ::testing::TestWithParam<Case> {};
 
@@ -205,9 +217,7 @@ TEST(Library, PolishLettersAndBlanksInPaths) {
     const Verdict v = Check(base + "zamówienie nr 1.xml", base + "order.xsd");
     EXPECT_EQ(v.status, MWXV_INVALID) << v.message;
     EXPECT_EQ(v.line, 5);
-    std::string uri = "file://" + base + "zamówienie nr 1.xml";
-    for (size_t blank = uri.find(' '); blank != std::string::npos; blank = uri.find(' ')) uri.replace(blank, 1, "%20");
-    EXPECT_EQ(v.source, uri);
+    EXPECT_EQ(v.source, FileUriOfPath(base + "zamówienie nr 1.xml"));
     fs::remove_all(folder);
 }
 
@@ -392,11 +402,15 @@ TEST(Library, ExternalEntityIsNeverReadAndTheDocumentIsNotCalledValid) {
 // end: only regular files are read, and anything else is refused at once.
 TEST(Library, OnlyRegularFilesAreOpened) {
 #ifdef _WIN32
-    // A pipe a server holds open, and the null device.
+    // A pipe a server holds open (an instance for each case that opens it),
+    // and the null device.
     const std::string fifo = R"(\\.\pipe\zv-dll-not-regular)";
-    const HANDLE pipe = CreateNamedPipeA(fifo.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
-                                         4096, 4096, 0, nullptr);
-    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    HANDLE pipes[2];
+    for (HANDLE& pipe : pipes) {
+        pipe = CreateNamedPipeA(fifo.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 4096, 4096,
+                                0, nullptr);
+        ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    }
     const std::string device = "NUL";
 #else
     const fs::path folder = fs::temp_directory_path() / "zv-dll-not-regular";
@@ -423,7 +437,7 @@ TEST(Library, OnlyRegularFilesAreOpened) {
         EXPECT_NE(v.message.find("to nie zwykły plik, lecz "), std::string::npos) << v.message;
     }
 #ifdef _WIN32
-    CloseHandle(pipe);
+    for (HANDLE pipe : pipes) CloseHandle(pipe);
 #else
     fs::remove_all(folder);
 #endif

@@ -10,6 +10,8 @@
 #include "Format.h"
 #include "PathToOpen.h"
 
+namespace fs = std::filesystem;
+
 namespace zv {
 namespace {
 
@@ -75,20 +77,35 @@ TEST_F(FileNameRuleTest, OnlyAnExistingDirectoryGainsADelimiter) {
 // browser gives a file: address; the file is opened all the same, while
 // the field keeps its text.
 TEST_F(FileNameRuleTest, PastedPathOpensTheFileItNames) {
-    std::ofstream(root / "z spacj\u0105.xml") << "<a/>";
-    const std::string file = (root / "file.xml").string();
-    const std::string spaced = (root / "z spacj\u0105.xml").string();
-    const std::string missing = (root / "missing.xml").string();
+    std::ofstream(root / fs::u8path("z spacj\u0105.xml")) << "<a/>";
+    const std::string file = (root / "file.xml").u8string();
+    const std::string spaced = (root / fs::u8path("z spacj\u0105.xml")).u8string();
+    const std::string missing = (root / "missing.xml").u8string();
+    // A browser's address of a path: "file:///C:/..." on Windows.
+    const auto address = [](const std::string& scheme, const std::string& path) {
+#ifdef _WIN32
+        std::string slashed = path;
+        for (char& c : slashed)
+            if (c == '\\') c = '/';
+        return scheme + "/" + slashed;
+#else
+        return scheme + path;
+#endif
+    };
+    const std::string spacedAddress = address("file://", (root / "z%20spacj%C4%85.xml").u8string());
     const struct {
         std::string text, opened;
     } cases[] = {
         {file, file},
         {"\"" + file + "\"", file},
+#ifndef _WIN32
+        // (Windows itself drops a name's trailing blanks: the text opens as it is.)
         {file + " ", file},
+#endif
         {"  \"" + file + "\" ", file},
-        {"file://" + file, file},
-        {"FILE://localhost" + file, file},
-        {"file://" + (root / "z%20spacj%C4%85.xml").string(), spaced},
+        {address("file://", file), file},
+        {address("FILE://localhost", file), file},
+        {spacedAddress, spaced},
         {"\"" + missing + "\"", "\"" + missing + "\""},  // names nothing either way: left as typed
         {"\"http://example.invalid/schemat.xsd \"", "http://example.invalid/schemat.xsd"},
         {"", ""},

@@ -39,4 +39,30 @@ inline std::string MakeTemporaryFolder(const std::string& prefix) {
     return {};
 }
 
+// A path as the program reports a local file: absolute, in the system's
+// own spelling ("C:\\...\\typy.xsd" on Windows, where the tests' fixture
+// paths are written with slashes and without a drive).
+inline std::string SystemPath(const std::string& path) {
+#ifdef _WIN32
+    std::error_code ec;
+    return std::filesystem::absolute(std::filesystem::u8path(path), ec).lexically_normal().u8string();
+#else
+    return path;
+#endif
+}
+
+// The file: address of a local path, blanks escaped: "file:///C:/..." on
+// Windows, "file:///home/..." elsewhere.
+inline std::string FileAddressOf(const std::string& path) {
+#ifdef _WIN32
+    std::error_code ec;
+    std::string address = "file:///" + std::filesystem::absolute(std::filesystem::u8path(path), ec).generic_u8string();
+#else
+    std::string address = "file://" + path;
+#endif
+    for (std::size_t blank = address.find(' '); blank != std::string::npos; blank = address.find(' '))
+        address.replace(blank, 1, "%20");
+    return address;
+}
+
 }  // namespace zv::test

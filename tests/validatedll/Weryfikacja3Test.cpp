@@ -2,6 +2,8 @@
 // messages it shows, with a stand-in library for outcomes the real one never
 // gives, and end to end with the real one.
 #include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
 #include <unistd.h>
 
 #include <chrono>
@@ -427,7 +429,7 @@ TEST(Weryfikacja3, RealLibraryGivesTheVerdictAndTheFirstErrorPlace) {
         if (c.result == false) {
             EXPECT_EQ(lines[0].find(kReportHead + "Message: \\r"), std::string::npos) << "no reason given";
             EXPECT_NE(lines[0].find("\\rLine: 4, LinePos: 25\\r"), std::string::npos) << lines[0];
-            EXPECT_NE(lines[0].find("\\rSourceUri: file://" + c.xml + kBusy), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("\\rSourceUri: " + zv::test::FileAddressOf(c.xml) + kBusy), std::string::npos) << lines[0];
         }
     }
 }

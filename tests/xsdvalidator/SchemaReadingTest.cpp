@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestEnvironment.h"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -82,10 +84,10 @@ TEST_F(SchemaReadingControl, EverySchemaDocumentReadIsToldWithWhereItCameFrom) {
     using Read = std::vector<std::pair<std::string, std::string>>;
     {
         zv::RunControl::Scope scope(&control_);
-        const std::string local = std::filesystem::path(zv::test::LocalDeklaracjaSchema()).lexically_normal().string();
+        const std::string local = std::filesystem::path(zv::test::LocalDeklaracjaSchema()).lexically_normal().u8string();
         SchemaCache cache;
         cache.add(kDeklaracjaNs, local);
-        EXPECT_EQ(read_, (Read{{local, "file"}, {XsdData("typy.xsd"), "file"}}));
+        EXPECT_EQ(read_, (Read{{local, "file"}, {zv::test::SystemPath(XsdData("typy.xsd")), "file"}}));
     }
     read_.clear();
     std::string address;
