@@ -30,3 +30,17 @@ for tests in $threaded; do
   (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 "bin/$tests" --gtest_brief=1 \
     --gtest_filter=-DocumentValidation.AQuadraticEntityBlowUpIsNotCalledALoop)
 done
+
+# The same sources built for 64-bit Windows and tried under Wine: the suites
+# that hold the platform's own code, the command-line program against the
+# Linux one on every fixture and sample, the validator library's C
+# interface, and the window when Qt for Windows is in the dependency cache
+# (scripts/package-windows.sh builds it; it takes too long for this run).
+scripts/windows/build.sh
+# (No prompts for Wine's .NET and HTML engines, which nothing here uses.)
+export WINEPREFIX="${ZV_WIN_CACHE:-$HOME/.cache/zvsondrex-win64}/wine-tests" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot -i >/dev/null 2>&1 || true
+status=0
+ctest --test-dir build-win64 -j"$(nproc)" -LE bigfile --output-on-failure || status=$?
+wineserver -k 2>/dev/null || true
+exit $status

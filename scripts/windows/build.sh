@@ -18,8 +18,13 @@ if [ -f "$cache/qt6/.built-from" ]; then
   case "$prefixes" in *qt6*) ;; *) prefixes="$prefixes;$cache/qt6" ;; esac
 fi
 
+# The Linux build's command-line program, when there is one, is what the
+# Windows one is compared with under Wine.
+linux_cli="${ZV_LINUX_CLI:-$(pwd)/build/bin/zvsondrex-cli}"
+[ -x "$linux_cli" ] || linux_cli=""
+
 export ZV_WIN_DEPS="$prefixes"
-cmake -G Ninja -S . -B build-win64 \
+cmake -G Ninja -S . -B build-win64 -DZV_LINUX_CLI="$linux_cli" \
   -DCMAKE_TOOLCHAIN_FILE=scripts/windows/mingw64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DZV_WARNINGS_AS_ERRORS=ON -DZV_BUILD_GUI=$gui \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null

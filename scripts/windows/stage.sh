@@ -46,3 +46,9 @@ if [ -f "$target/zvSondrex.exe" ]; then
   mkdir -p "$target/licencje/qt"
   cp "$(source_of qt6-base)"LICENSES/*.txt "$target/licencje/qt/"
 fi
+
+# Without their debug sections: Wine and Windows map a MinGW DLL whole, and
+# libstdc++ alone carries 19 MB of them. The symbol tables stay.
+find "$target" -name '*.dll' -o -name '*.exe' | while read -r binary; do
+  x86_64-w64-mingw32-strip --strip-debug "$binary"
+done

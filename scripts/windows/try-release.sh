@@ -21,7 +21,7 @@ realdata="${REALDATA:-$root/../shared/realdata}"
 
 base=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$base"' EXIT
-export WINEPREFIX="$base/wine" WINEDEBUG=-all
+export WINEPREFIX="$base/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH
 wineboot -i >/dev/null 2>&1 || true
 
