@@ -26,6 +26,19 @@ namespace zv::files {
 
 inline std::filesystem::path PathFromUtf8(const std::string& utf8Path) { return std::filesystem::u8path(utf8Path); }
 
+// Whether a path names something in Windows' device namespace ("\\.\pipe\x",
+// "\\?\C:\x"): such a path is taken as it is, never made absolute or
+// normalised (which would drop its ".").
+inline bool IsDeviceNamespacePath(const std::string& path) {
+#ifdef _WIN32
+    return path.size() >= 4 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/') &&
+           (path[2] == '.' || path[2] == '?') && (path[3] == '\\' || path[3] == '/');
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 // errno after OpenForReading refused a named pipe, a device or a socket.
 // Reading one may wait forever for a writer (or never end), so only regular
 // files are read. The value lies outside the range the system uses.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -48,18 +49,35 @@ std::string Quoted(const std::string& text) { return "'" + Shortened(text) + "'"
 
 // ---- local files ------------------------------------------------------------
 
+#ifdef _WIN32
+// Whether `path` opens as something other than a regular file (a pipe, a
+// device), which then is refused as such rather than called missing.
+bool ReadableSpecialFile(const std::string& path) {
+    std::FILE* file = files::OpenForReading(path);
+    if (file != nullptr) std::fclose(file);
+    return file == nullptr && errno == files::kNotARegularFile;
+}
+#endif
+
 std::string ReadLocalFile(const std::string& path, const std::string& address) {
     std::error_code ec;
     const fs::path native = files::PathFromUtf8(path);
     const fs::file_status status = fs::status(native, ec);
-    if (ec || !fs::exists(status)) Throw(Failure::FileMissing, address, "nie ma takiego pliku");
-    if (fs::is_directory(status)) Throw(Failure::FileMissing, address, "to jest folder, a nie plik");
-    if (!fs::is_regular_file(status)) {
+    const auto notRegular = [&] {
         Throw(Failure::FileMissing, address,
               "to nie zwykły plik, lecz " + files::SpecialFileKind(path) + ": czytane są tylko zwykłe pliki");
-    }
+    };
+#ifndef _WIN32
+    if (ec || !fs::exists(status)) Throw(Failure::FileMissing, address, "nie ma takiego pliku");
+#else
+    // A pipe or a device has no status on Windows: the open tells.
+    if ((ec || !fs::exists(status)) && !ReadableSpecialFile(path)) Throw(Failure::FileMissing, address, "nie ma takiego pliku");
+#endif
+    if (fs::is_directory(status)) Throw(Failure::FileMissing, address, "to jest folder, a nie plik");
+    if (!ec && !fs::is_regular_file(status)) notRegular();
     std::FILE* file = files::OpenForReading(path);
     if (file == nullptr) {
+        if (errno == files::kNotARegularFile) notRegular();
         Throw(Failure::FileMissing, address, files::OpenFailureReason(errno));
     }
     std::string bytes;
@@ -81,6 +99,7 @@ std::string ReadLocalFile(const std::string& path, const std::string& address) {
 }
 
 std::string AbsolutePath(const std::string& path) {
+    if (files::IsDeviceNamespacePath(path)) return path;
     std::error_code ec;
     const fs::path absolute = fs::absolute(files::PathFromUtf8(path), ec);
     if (ec) return path;
@@ -171,8 +190,16 @@ std::string ShippedRoot() {
 }
 
 std::string Environment(const char* name) {
+#ifdef _WIN32
+    // The narrow environment is in the ANSI code page: a profile folder
+    // named with Polish letters ("C:\\Users\\Łukasz") would not survive it.
+    const std::wstring wideName(name, name + std::strlen(name));
+    const wchar_t* value = _wgetenv(wideName.c_str());
+    return value != nullptr ? fs::path(value).u8string() : "";
+#else
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
+#endif
 }
 
 std::string CacheRoot() {

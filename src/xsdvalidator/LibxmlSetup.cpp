@@ -293,6 +293,7 @@ std::string LocalPathOf(const std::string& location) { return store::LocalPathOf
 std::string AbsoluteLocation(const std::string& location) {
     const LocationKind kind = ClassifyLocation(location);
     if (kind != LocationKind::LocalPath && kind != LocationKind::FileUrl) return location;
+    if (files::IsDeviceNamespacePath(LocalPathOf(location))) return LocalPathOf(location);
     std::error_code ignored;
     const std::filesystem::path absolute = std::filesystem::absolute(files::PathFromUtf8(LocalPathOf(location)), ignored);
     return absolute.empty() ? LocalPathOf(location) : absolute.lexically_normal().u8string();

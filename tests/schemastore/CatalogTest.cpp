@@ -1,7 +1,10 @@
 // XML catalogs: mapped as libxml2 maps them, read only as the store reads
 // schema documents.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <memory>
+
+#include "TestEnvironment.h"
+#include "TestPipe.h"
 
 #include <atomic>
 #include <chrono>
@@ -74,15 +77,14 @@ TEST(CatalogResolution, EveryEntryKindMapsAsLibxml2MapsIt) {
 class CatalogFaults : public ::testing::Test {
 protected:
     CatalogFaults() {
-        std::string made = (fs::temp_directory_path() / "zv-catalog-XXXXXX").string();
-        EXPECT_NE(::mkdtemp(made.data()), nullptr);
-        folder = made;
+        folder = zv::test::MakeTemporaryFolder("zv-catalog-");
+        EXPECT_FALSE(folder.empty());
         settings.shippedRoot = Data + "/shipped";
         settings.cacheRoot = folder + "/cache";
     }
     ~CatalogFaults() override {
         std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        fs::remove_all(fs::u8path(folder), ignored);
     }
     std::string Catalog(const std::string& name, const std::string& entries) {
         const std::string path = folder + "/" + name;
@@ -90,13 +92,13 @@ protected:
         return path;
     }
     std::string Fifo() {
-        const std::string path = folder + "/kolejka.xml";
-        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        return path;
+        pipe = std::make_unique<zv::test::TestPipe>(folder);
+        return pipe->Path();
     }
 
     std::string folder;
     Settings settings;
+    std::unique_ptr<zv::test::TestPipe> pipe;
 };
 
 TEST_F(CatalogFaults, ANamedPipeIsNeverOpenedAsACatalog) {
@@ -166,8 +168,12 @@ TEST_F(CatalogFaults, ALargeCatalogMapsItsLastEntry) {
     for (int i = 0; i < 80000; ++i)
         entries += "<uri name=\"http://zv.example/" + std::to_string(i) + ".xsd\" uri=\"copies/" + std::to_string(i) + ".xsd\"/>";
     const std::string big = Catalog("big.xml", entries);
-    EXPECT_EQ(detail::ResolveInCatalogs({big}, "http://zv.example/79999.xsd", &ReadRegularFile), folder + "/copies/79999.xsd");
-    EXPECT_EQ(detail::ResolveInCatalogs({big}, "http://zv.example/0.xsd", &ReadRegularFile), folder + "/copies/0.xsd");
+    // (On Windows the entry comes back as a file: address of the same file.)
+    const auto mapped = [&](const std::string& address) {
+        return fs::u8path(LocalPathOf(detail::ResolveInCatalogs({big}, address, &ReadRegularFile))).lexically_normal();
+    };
+    EXPECT_EQ(mapped("http://zv.example/79999.xsd"), fs::u8path(folder + "/copies/79999.xsd").lexically_normal());
+    EXPECT_EQ(mapped("http://zv.example/0.xsd"), fs::u8path(folder + "/copies/0.xsd").lexically_normal());
 }
 
 }  // namespace

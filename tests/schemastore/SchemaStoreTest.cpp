@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "TestEnvironment.h"
+#include "TestPipe.h"
 
 #include <atomic>
 #include <chrono>
@@ -36,8 +37,8 @@ std::string ReadText(const fs::path& path) {
 class SchemaStoreTest : public ::testing::Test {
 protected:
     SchemaStoreTest() {
-        std::string folder = (fs::temp_directory_path() / "zv-store-XXXXXX").string();
-        EXPECT_NE(::mkdtemp(folder.data()), nullptr);
+        const std::string folder = zv::test::MakeTemporaryFolder("zv-store-");
+        EXPECT_FALSE(folder.empty());
         cacheFolder = folder;
         settings.cacheRoot = folder + "/cache";
         settings.shippedRoot = Data + "/shipped";
@@ -196,8 +197,8 @@ TEST_F(SchemaStoreTest, EachFailureSaysWhyInPolishAndNamesTheAddress) {
     zv::test::SilentServer redirectingToMissing("HTTP/1.0 301 Moved\r\nLocation: " + server.Url("/przeniesiony.xsd") +
                                                 "\r\nContent-Length: 0\r\n\r\n");
     zv::test::SilentServer longHeader("HTTP/1.0 200 OK\r\nX-Dlugi: " + std::string(10u << 20, 'a') + "\r\n\r\n");
-    const std::string fifo = cacheFolder + "/kolejka.xsd";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const zv::test::TestPipe pipe(cacheFolder);
+    const std::string fifo = pipe.Path();
     Wait shortStall;
     shortStall.stall = std::chrono::milliseconds(300);
     Wait noTimeLeft;
@@ -212,7 +213,8 @@ TEST_F(SchemaStoreTest, EachFailureSaysWhyInPolishAndNamesTheAddress) {
     const Case cases[] = {
         {"no such file", Data + "/brak.xsd", Wait{}, Failure::FileMissing, "nie ma takiego pliku"},
         {"a folder", Data, Wait{}, Failure::FileMissing, "to jest folder, a nie plik"},
-        {"a FIFO is never opened", fifo, Wait{}, Failure::FileMissing, "to nie zwykły plik, lecz potok nazwany (FIFO)"},
+        {"a FIFO is never opened", fifo, Wait{}, Failure::FileMissing,
+         std::string("to nie zwykły plik, lecz ") + zv::test::TestPipe::KindText()},
         {"refused connection", refused, Wait{}, Failure::Unreachable, "nie przyjmuje połączeń"},
         {"HTTP 404", server.Url("/brak.xsd"), Wait{}, Failure::HttpStatus, "serwer zwrócił kod HTTP 404"},
         {"accepted, never answered", silent.Url("/a.xsd"), shortStall, Failure::NoAnswer,
@@ -296,19 +298,28 @@ TEST_F(SchemaStoreTest, TheListShowsShippedThenCachedSchemas) {
 }
 
 TEST(SchemaStoreSettings, TheEnvironmentNamesTheCatalogsAndTheCache) {
-    ::setenv("XML_CATALOG_FILES", "/a/katalog.xml  /b/inny.xml", 1);
-    ::setenv("XDG_CACHE_HOME", "/tmp/zv-xdg", 1);
+    zv::test::SetEnvironment("XML_CATALOG_FILES", "/a/katalog.xml  /b/inny.xml");
+#ifdef _WIN32
+    // The user's own local application data, Polish letters and all.
+    zv::test::SetEnvironment("LOCALAPPDATA", "C:\\Users\\Łukasz\\AppData\\Local");
+    const std::string cache = "C:\\Users\\Łukasz\\AppData\\Local\\zvsondrex";
+#else
+    zv::test::SetEnvironment("XDG_CACHE_HOME", "/tmp/zv-xdg");
+    const std::string cache = "/tmp/zv-xdg/zvsondrex";
+#endif
     Settings settings = Settings::Current();
     EXPECT_EQ(settings.catalogFiles, (std::vector<std::string>{"/a/katalog.xml", "/b/inny.xml"}));
-    EXPECT_EQ(settings.cacheRoot, "/tmp/zv-xdg/zvsondrex");
-    ::unsetenv("XML_CATALOG_FILES");
-    ::unsetenv("XDG_CACHE_HOME");
-    ::setenv("HOME", "/home/ksiegowa", 1);
+    EXPECT_EQ(settings.cacheRoot, cache);
+    zv::test::UnsetEnvironment("XML_CATALOG_FILES");
+#ifndef _WIN32
+    zv::test::UnsetEnvironment("XDG_CACHE_HOME");
+    zv::test::SetEnvironment("HOME", "/home/ksiegowa");
     settings = Settings::Current();
     EXPECT_TRUE(settings.catalogFiles.empty());
     EXPECT_EQ(settings.cacheRoot, "/home/ksiegowa/.cache/zvsondrex");
+#endif
     // The official schemas lie beside the program (the test's own folder here).
-    EXPECT_TRUE(fs::is_regular_file(settings.shippedRoot + "/crd.gov.pl/wzor/2025/06/25/13775/schemat.xsd"));
+    EXPECT_TRUE(fs::is_regular_file(fs::u8path(settings.shippedRoot + "/crd.gov.pl/wzor/2025/06/25/13775/schemat.xsd")));
 }
 
 }  // namespace

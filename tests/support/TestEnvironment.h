@@ -11,7 +11,9 @@ namespace zv::test {
 // of this process.
 inline void SetEnvironment(const char* name, const std::string& value) {
 #ifdef _WIN32
-    ::_putenv_s(name, value.c_str());
+    // Wide, so that a UTF-8 value with Polish letters arrives as such.
+    const std::wstring wideName(name, name + std::char_traits<char>::length(name));
+    ::_wputenv_s(wideName.c_str(), std::filesystem::u8path(value).wstring().c_str());
 #else
     ::setenv(name, value.c_str(), 1);
 #endif
@@ -19,7 +21,8 @@ inline void SetEnvironment(const char* name, const std::string& value) {
 
 inline void UnsetEnvironment(const char* name) {
 #ifdef _WIN32
-    ::_putenv_s(name, "");
+    const std::wstring wideName(name, name + std::char_traits<char>::length(name));
+    ::_wputenv_s(wideName.c_str(), L"");
 #else
     ::unsetenv(name);
 #endif
