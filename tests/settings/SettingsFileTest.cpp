@@ -4,9 +4,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "AppXmlFileStorage.h"
 #include "FormStorage.h"
@@ -400,6 +402,8 @@ TEST(SettingsFile, EveryTruncationOfAFileIsRejectedNeverReadAsLess) {
     }
 }
 
+#ifndef _WIN32  // named pipes and links to devices are POSIX's
+
 // A pipe would hold the start forever if it were opened to be read: only a
 // regular file is, and anything else is reported at once and left alone.
 TEST(SettingsFile, NoRegularFileIsReportedAtOnceAndLeftAlone) {
@@ -434,6 +438,7 @@ TEST(SettingsFile, NoRegularFileIsReportedAtOnceAndLeftAlone) {
         EXPECT_EQ(std::filesystem::status(file).type(), c.type);
     }
 }
+#endif
 
 TEST(SettingsFile, MissingOrEmptyFileStartsAnEmptyConfiguration) {
     TempFolder folder;
@@ -467,6 +472,8 @@ TEST(SettingsFile, ReadOnlyFileIsAppliedAndNeverWritten) {
     EXPECT_EQ(storage.Save(), SaveStatus::SkippedReadOnly);
     EXPECT_EQ(ReadBytes(file), original);
 }
+
+#ifndef _WIN32  // a file size limit (a full disk) is set through POSIX's rlimits
 
 // Lets the test process write files of at most `bytes` bytes, the way a
 // full disk would stop it, until the end of the scope.
@@ -511,6 +518,7 @@ TEST(SettingsFile, FullDiskLeavesTheOldFileWholeAndNoLeftovers) {
     EXPECT_EQ(ReadBytes(file), original);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
+#endif
 
 TEST(SettingsFile, FolderThatCannotBeCreatedLosesTheRunsSettingsQuietly) {
     TempFolder folder;
@@ -519,6 +527,8 @@ TEST(SettingsFile, FolderThatCannotBeCreatedLosesTheRunsSettingsQuietly) {
     ASSERT_TRUE(storage.Load().Usable());
     EXPECT_EQ(storage.Save(), SaveStatus::Failed);
 }
+
+#ifndef _WIN32  // making a symbolic link takes an administrator on Windows
 
 TEST(SettingsFile, SymbolicLinkKeepsPointingAtTheRewrittenFile) {
     TempFolder folder;
@@ -532,6 +542,7 @@ TEST(SettingsFile, SymbolicLinkKeepsPointingAtTheRewrittenFile) {
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "ustawienia.xml"));
     EXPECT_NE(ReadBytes(folder / "real" / "ustawienia.xml").find("via link"), std::string::npos);
 }
+#endif
 
 }  // namespace
 }  // namespace zv::settings

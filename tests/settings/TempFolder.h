@@ -7,15 +7,17 @@
 #include <iterator>
 #include <string>
 
+#include "TestEnvironment.h"
+
 namespace zv::test {
 
 // A fresh folder under the system's temporary folder, removed with its content.
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zv-settings-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a temporary folder";
-        path_ = pattern;
+        const std::string made = MakeTemporaryFolder("zv-settings-");
+        if (made.empty()) ADD_FAILURE() << "cannot create a temporary folder";
+        path_ = std::filesystem::u8path(made);
     }
     ~TempFolder() {
         std::error_code ignored;
