@@ -20,7 +20,8 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 const std::vector<CodePage>& KnownCodePages() {
     // The names as the GNU C library's iconv spells them (`iconv -l`), so a
-    // name reads on Windows exactly where it reads on Linux. (In
+    // name reads on Windows exactly where it reads on Linux; those that start
+    // with a digit ("852") are no encoding names in XML and left out. (In
     // windows-1255 and windows-1258 iconv joins a letter and the accent
     // after it into one character; a byte table reads them as two.)
     static const std::vector<CodePage> pages = {
@@ -34,27 +35,27 @@ const std::vector<CodePage>& KnownCodePages() {
         {1257, Kind::WindowsAnsi, {"WINDOWS-1257", "CP1257", "WINBALTRIM"}},
         {1258, Kind::WindowsAnsi, {"WINDOWS-1258", "CP1258"}},
         {874, Kind::WindowsAnsi, {"WINDOWS-874", "CP874", "IBM874"}},
-        {852, Kind::Oem, {"IBM852", "CP852", "852", "CSPCP852"}},
-        {850, Kind::Oem, {"IBM850", "CP850", "850", "CSPC850MULTILINGUAL"}},
-        {858, Kind::Oem, {"IBM858", "CP858", "858", "CSPC858MULTILINGUAL"}},
-        {437, Kind::Oem, {"IBM437", "CP437", "437", "CSPC8CODEPAGE437"}},
+        {852, Kind::Oem, {"IBM852", "CP852", "CSPCP852"}},
+        {850, Kind::Oem, {"IBM850", "CP850", "CSPC850MULTILINGUAL"}},
+        {858, Kind::Oem, {"IBM858", "CP858", "CSPC858MULTILINGUAL"}},
+        {437, Kind::Oem, {"IBM437", "CP437", "CSPC8CODEPAGE437"}},
         {775, Kind::Oem, {"IBM775", "CP775", "CSPC775BALTIC"}},
-        {855, Kind::Oem, {"IBM855", "CP855", "855"}},
-        {857, Kind::Oem, {"IBM857", "CP857", "857"}},
-        {866, Kind::Oem, {"IBM866", "CP866", "866"}},
+        {855, Kind::Oem, {"IBM855", "CP855"}},
+        {857, Kind::Oem, {"IBM857", "CP857"}},
+        {866, Kind::Oem, {"IBM866", "CP866"}},
         {20866, Kind::Koi, {"KOI8-R", "KOI8R", "CSKOI8R"}},
         {21866, Kind::Koi, {"KOI8-U", "KOI8U"}},
-        {28591, Kind::Iso, {"ISO-8859-1", "ISO8859-1", "ISO88591", "ISO_8859-1", "8859_1", "LATIN1", "L1", "IBM819",
+        {28591, Kind::Iso, {"ISO-8859-1", "ISO8859-1", "ISO88591", "ISO_8859-1", "LATIN1", "L1", "IBM819",
                             "CP819", "ISO-IR-100", "CSISOLATIN1"}},
-        {28592, Kind::Iso, {"ISO-8859-2", "ISO8859-2", "ISO88592", "ISO_8859-2", "8859_2", "LATIN2", "L2", "ISO-IR-101",
+        {28592, Kind::Iso, {"ISO-8859-2", "ISO8859-2", "ISO88592", "ISO_8859-2", "LATIN2", "L2", "ISO-IR-101",
                             "CSISOLATIN2"}},
-        {28593, Kind::Iso, {"ISO-8859-3", "ISO8859-3", "ISO88593", "ISO_8859-3", "8859_3", "LATIN3", "L3"}},
-        {28594, Kind::Iso, {"ISO-8859-4", "ISO8859-4", "ISO88594", "ISO_8859-4", "8859_4", "LATIN4", "L4"}},
-        {28595, Kind::Iso, {"ISO-8859-5", "ISO8859-5", "ISO88595", "ISO_8859-5", "8859_5", "CYRILLIC"}},
-        {28596, Kind::Iso, {"ISO-8859-6", "ISO8859-6", "ISO88596", "ISO_8859-6", "8859_6", "ARABIC"}},
-        {28597, Kind::Iso, {"ISO-8859-7", "ISO8859-7", "ISO88597", "ISO_8859-7", "8859_7", "GREEK"}},
-        {28598, Kind::Iso, {"ISO-8859-8", "ISO8859-8", "ISO88598", "ISO_8859-8", "8859_8", "HEBREW"}},
-        {28599, Kind::Iso, {"ISO-8859-9", "ISO8859-9", "ISO88599", "ISO_8859-9", "8859_9", "LATIN5", "L5"}},
+        {28593, Kind::Iso, {"ISO-8859-3", "ISO8859-3", "ISO88593", "ISO_8859-3", "LATIN3", "L3"}},
+        {28594, Kind::Iso, {"ISO-8859-4", "ISO8859-4", "ISO88594", "ISO_8859-4", "LATIN4", "L4"}},
+        {28595, Kind::Iso, {"ISO-8859-5", "ISO8859-5", "ISO88595", "ISO_8859-5", "CYRILLIC"}},
+        {28596, Kind::Iso, {"ISO-8859-6", "ISO8859-6", "ISO88596", "ISO_8859-6", "ARABIC"}},
+        {28597, Kind::Iso, {"ISO-8859-7", "ISO8859-7", "ISO88597", "ISO_8859-7", "GREEK"}},
+        {28598, Kind::Iso, {"ISO-8859-8", "ISO8859-8", "ISO88598", "ISO_8859-8", "HEBREW"}},
+        {28599, Kind::Iso, {"ISO-8859-9", "ISO8859-9", "ISO88599", "ISO_8859-9", "LATIN5", "L5"}},
         {28603, Kind::Iso, {"ISO-8859-13", "ISO8859-13", "ISO885913", "LATIN7", "L7"}},
         {28605, Kind::Iso, {"ISO-8859-15", "ISO8859-15", "ISO885915", "ISO_8859-15", "LATIN-9", "LATIN9"}},
         {932, Kind::MultiByte, {"WINDOWS-31J", "CP932", "MS932"}},
