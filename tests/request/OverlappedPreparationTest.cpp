@@ -82,11 +82,18 @@ Outcome Collect(const test::RecordingView& view, const FormState& fields, const 
 class OverlappedPreparation : public ::testing::TestWithParam<Method> {
 protected:
     void SetUp() override {
-        folder_ = fs::path(::testing::TempDir()) / "zv-overlap" / GetParam().name;
+        // A folder of this test process's own: ctest runs the tests of both
+        // methods side by side, and another checkout's may run beside them.
+        folder_ = fs::path(::testing::TempDir()) / ("zv-overlap-" + std::to_string(getpid())) / GetParam().name;
         fs::create_directories(folder_);
         fields_.xsd_1 = GetParam().xsd_1;
         fields_.xsd_2 = GetParam().xsd_2;
         fields_.xsd_3 = false;
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_.parent_path(), ignored);
     }
 
     std::string Write(const std::string& name, const std::string& text) {

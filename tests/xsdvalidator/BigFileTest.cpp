@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "automation/MsxmlObjects.h"
 #include "automation/Registry.h"
@@ -15,9 +16,10 @@ using namespace zv::xsd;
 
 // Past 2 GiB the positions go on counting: no wrap, no negative number.
 TEST(BigFile, AnErrorPast2GiBIsPlacedExactly) {
+    // Names of this process's own: another checkout's run may write its own.
     const std::string dir = ::testing::TempDir();
-    const std::string schema = dir + "/zv-big.xsd";
-    const std::string path = dir + "/zv-big.xml";
+    const std::string schema = dir + "/zv-big-" + std::to_string(getpid()) + ".xsd";
+    const std::string path = dir + "/zv-big-" + std::to_string(getpid()) + ".xml";
     std::ofstream(schema, std::ios::binary)
         << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:zv:big\" "
            "elementFormDefault=\"qualified\"><xs:element name=\"R\"><xs:complexType><xs:sequence>"
