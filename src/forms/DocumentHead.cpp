@@ -8,6 +8,7 @@
 #include <libxml/xmlreader.h>
 
 #include "files/Utf8File.h"
+#include "platform/LibxmlEncodings.h"
 
 namespace zv::forms {
 
@@ -34,6 +35,7 @@ std::optional<DocumentHead> ReadDocumentHead(const std::string& path, std::size_
     std::fclose(file);
     if (size == 0) return std::nullopt;
 
+    platform::InitLibxml2();
     // No network, no external DTD or entity: only the bytes read here.
     const std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
         xmlReaderForMemory(bytes.data(), static_cast<int>(size), nullptr, nullptr,

@@ -28,6 +28,7 @@
 #include "BudgetMemoryManager.h"
 #include "CallControl.h"
 #include "CallTurn.h"
+#include "CodePageTranscoders.h"
 #include "LargeOccurs.h"
 #include "LocalFile.h"
 #include "Outcome.h"
@@ -112,6 +113,7 @@ class XercesSession {
 public:
     explicit XercesSession(xercesc::PanicHandler* panicHandler) {
         xercesc::XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, panicHandler);
+        AddCodePageTranscoders();
     }
     ~XercesSession() { xercesc::XMLPlatformUtils::Terminate(); }
     XercesSession(const XercesSession&) = delete;

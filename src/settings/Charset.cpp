@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 
-#if !defined(_WIN32) && __has_include(<iconv.h>)
+#if defined(_WIN32)
+#include "platform/CodePages.h"
+#elif __has_include(<iconv.h>)
 #include <iconv.h>
 #define ZV_HAVE_ICONV 1
 #endif
@@ -183,6 +185,10 @@ private:
 bool SystemConverterKnows(const std::string& name) {
 #ifdef ZV_HAVE_ICONV
     return Converter("UTF-8", name).Valid() && Converter(name, "UTF-8").Valid();
+#elif defined(_WIN32)
+    // No iconv: the system's code page for the names iconv gives it.
+    const platform::CodePage* page = platform::CodePageByName(name);
+    return page != nullptr && platform::SystemHasCodePage(page->number);
 #else
     (void)name;
     return false;
@@ -275,6 +281,10 @@ bool DecodeToUtf8(std::string_view bytes, Charset charset, std::string& utf8, st
             return true;
         }
         if (!converter.Valid()) badOffset = 0;
+#elif defined(_WIN32)
+        const platform::CodePage* page = platform::CodePageByName(systemName);
+        if (page != nullptr && platform::SystemDecode(*page, bytes, utf8, badOffset)) return true;
+        if (page == nullptr) badOffset = 0;
 #else
         (void)systemName;
         badOffset = 0;
@@ -348,6 +358,13 @@ bool EncodeFromUtf8(std::string_view utf8, Charset charset, std::string& bytes, 
         Converter converter(std::string(systemName), "UTF-8");
         std::size_t ignored = 0;
         return converter.Valid() && converter.Run(utf8, bytes, ignored);
+#elif defined(_WIN32)
+        for (std::size_t pos = 0; pos < utf8.size();) {
+            char32_t cp;
+            if (!NextUtf8(utf8, pos, cp)) return false;
+        }
+        const platform::CodePage* page = platform::CodePageByName(systemName);
+        return page != nullptr && platform::SystemEncode(*page, utf8, bytes);
 #else
         (void)systemName;
         return false;

@@ -10,8 +10,9 @@ namespace zv::settings {
 // Polish and Western single-byte code pages are plain 256-entry tables that
 // keep every byte (an unassigned one stands for the C1 control of its
 // number), so files in them come back byte for byte on any platform. Every
-// other encoding the system's converter (iconv) knows is `System`, converted
-// by its name.
+// other encoding the system's converter knows is `System`, converted by its
+// name: iconv, or on Windows, which has none, the system's code page for each
+// name iconv gives one (platform::KnownCodePages), such as CP852 or KOI8-R.
 enum class Charset { Utf8, Utf16LE, Utf16BE, Windows1250, Iso8859_2, Windows1252, Iso8859_1, UsAscii, System };
 
 // The charset an encoding name stands for (letter case ignored, the usual

@@ -20,6 +20,7 @@
 
 #include "XsdValidator.h"
 #include "files/Utf8File.h"
+#include "platform/LibxmlEncodings.h"
 #include "runcontrol/RunControl.h"
 #include "schemastore/SchemaStore.h"
 
@@ -306,7 +307,7 @@ namespace zv::xsd {
 void InitLibxml() {
     static std::once_flag once;
     std::call_once(once, [] {
-        xmlInitParser();
+        platform::InitLibxml2();
         // Only regular local files, opened by us: libxml2's own file, HTTP
         // and FTP readers and its gzip reader are dropped. Schema documents
         // come through the entity loader, which asks the schema store.

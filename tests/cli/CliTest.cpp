@@ -104,6 +104,33 @@ TEST(Cli, ExitStatusTellsValidFromInvalidFromFailure) {
     }
 }
 
+// One document in windows-1250, ISO-8859-2 and CP852, its declaration
+// padded to one length so each byte stands at the same offset: every method
+// reports the three alike, every error with its place and the Polish text
+// read right.
+TEST(Cli, PolishSingleByteEncodingsReadAlikeByEveryMethod) {
+    const std::string folder = std::string(ZV_TEST_DATA) + "/encodings";
+    for (const char* method : Methods) {
+        SCOPED_TRACE(method);
+        std::string first;
+        for (const std::string file : {"windows-1250.xml", "iso-8859-2.xml", "cp852.xml"}) {
+            const Outcome outcome = RunCliIn(folder, {"--all-errors", "--method", method, file});
+            EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+            std::string out = outcome.out;
+            for (std::size_t at; (at = out.find(file)) != std::string::npos;) out.replace(at, file.size(), "FILE");
+            if (first.empty()) first = out;
+            EXPECT_EQ(out, first) << file;
+        }
+        EXPECT_TRUE(Contains(first, "[error] line 6, column 42, offset 378: /Deklaracja/Podmiot/Miejscowosc: wartość "
+                                    "'Gęśla Jaźń' jest niedozwolona; dozwolona jest jedna z wartości: Łódź, Częstochowa, "
+                                    "Gdańsk\n[error] line 8, column 23, offset 416: /Deklaracja/Kwota: "))
+            << first;
+        if (std::string(method) != "Validate.dll") {
+            EXPECT_TRUE(Contains(first, "<Miejscowosc>Gęśla Jaźń</Miejscowosc>\n")) << first;
+        }
+    }
+}
+
 // Splits the printed lines into the error lines and the rest. The errors
 // come first of what the run reports: in one block, before its message box
 // and its fields; only what is printed before the run (where each schema

@@ -85,7 +85,8 @@ Outcome Collect(const test::RecordingView& view, const FormState& fields, const 
 class OverlappedPreparation : public ::testing::TestWithParam<Method> {
 protected:
     void SetUp() override {
-        // Named by the process: other checkouts may run these tests at the same time.
+        // A folder of this test process's own: ctest runs the tests of both
+        // methods side by side, and another checkout's may run beside them.
         folder_ = fs::path(::testing::TempDir()) / ("zv-overlap-" + std::to_string(getpid())) / GetParam().name;
         fs::create_directories(folder_);
         fields_.xsd_1 = GetParam().xsd_1;

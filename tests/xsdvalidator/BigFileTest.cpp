@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "automation/MsxmlObjects.h"
 #include "automation/Registry.h"
