@@ -10,8 +10,12 @@ for every method, and the engine straight on the same two files: `xmllint --none
 for libxml2, and for Xerces-C scripts/xsts_xerces.cpp (built here with g++ -lxerces-c), which sets
 Xerces up as the library does. A verdict is valid, invalid or none (the schema did not compile, no
 answer in time, the file could not be read). A method *loses* a verdict where its engine's agrees
-with the suite and its own does not. The program's own rules can demand that (a declaration root
-element, which --any-root lifts); everything else lost is a fault of the method.
+with the suite and its own does not. The program's own rules can demand that: a declaration root
+element (which --any-root lifts); "IXMLDOM" and "MSXML6" hand the schema to the schema cache for the
+document element's namespace, and a schema whose target namespace is another one is refused with no
+verdict; a schema document that an include or import names and that cannot be read ends every method
+with no verdict (the message says why), where an engine would go on without it. Everything else lost
+is a fault of the method.
 
 Usage: scripts/xsts.py SUITE [--build build] [--methods IXMLDOM,MSXML6,Validate.dll]
                              [--match REGEX] [--jobs 2] [--timeout 30] [--cache FILE] [--lost]

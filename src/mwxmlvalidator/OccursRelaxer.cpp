@@ -65,13 +65,27 @@ struct Open {
     // Products of the maxOccurs of this particle and the groups around it
     // in its content model, as written and relaxed.
     long long asWritten = 1, relaxed = 1;
+    // A particle's own bounds: whether both are 1 (as written, absent or "1").
+    bool once = true;
+    // A sequence or choice: its particles, and whether its only one is an
+    // element or wildcard that occurs once.
+    int particles = 0;
+    bool onlyLeafOnce = false;
 };
 
 // Products and sums saturate: past the limit the exact figure does not matter.
 long long Saturated(long long value) { return std::min(value, kLargestAutomaton * 1000); }
 
+// Xerces-C unrolls the bounds of a content model only when one of its groups
+// is optional or repeated (beyond a group around a single element or
+// wildcard that occurs once); otherwise each element or wildcard, whatever
+// its bound, is one counting leaf of the automaton (ComplexTypeInfo's
+// useRepeatingLeafNodes). A model whose groups this cannot see (a group
+// reference, a base type it extends) counts as unrolled.
 struct ModelLeaves {
     long long asWritten = 0, relaxed = 0;
+    bool compact = true;
+    long long elements = 0;
 };
 
 class Scanner {
@@ -141,9 +155,14 @@ private:
     }
 
     void Close() {
-        if (open_.back().schema && open_.back().local == "complexType" && !models_.empty()) {
-            leavesAsWritten = std::max(leavesAsWritten, models_.back().asWritten);
-            leavesRelaxed = std::max(leavesRelaxed, models_.back().relaxed);
+        const Open& closing = open_.back();
+        if (closing.schema && (closing.local == "sequence" || closing.local == "choice") && !models_.empty() &&
+            !closing.once && closing.particles != 0 && !(closing.particles == 1 && closing.onlyLeafOnce))
+            models_.back().compact = false;
+        if (closing.schema && closing.local == "complexType" && !models_.empty()) {
+            const ModelLeaves& model = models_.back();
+            leavesAsWritten = std::max(leavesAsWritten, model.compact ? model.elements : model.asWritten);
+            leavesRelaxed = std::max(leavesRelaxed, model.compact ? model.elements : model.relaxed);
             models_.pop_back();
         }
         bindings_.resize(bindings_.size() - open_.back().bindings);
@@ -209,11 +228,24 @@ private:
             const long long outerRelaxed = inGroup ? open_.back().relaxed : 1;
             element.asWritten = Saturated(outerWritten * std::max(bound.maximum, 1LL));
             element.relaxed = Saturated(outerRelaxed * (bound.relaxed ? 1 : std::max(bound.maximum, 1LL)));
+            element.once = bound.once;
             if ((element.local == "element" || element.local == "group") && !models_.empty()) {
                 models_.back().asWritten = Saturated(models_.back().asWritten + element.asWritten);
                 models_.back().relaxed = Saturated(models_.back().relaxed + element.relaxed);
+                ++models_.back().elements;
+                if (element.local == "group") models_.back().compact = false;
             }
         }
+        if (element.schema && inAnnotation_ == 0 && (IsParticle(element.local) || element.local == "any") &&
+            !open_.empty() && open_.back().schema &&
+            (open_.back().local == "sequence" || open_.back().local == "choice")) {
+            Open& group = open_.back();
+            ++group.particles;
+            group.onlyLeafOnce = (element.local == "element" || element.local == "any") && OccursOnce(attributes);
+        }
+        if (element.schema && element.local == "extension" && !open_.empty() && open_.back().schema &&
+            open_.back().local == "complexContent" && !models_.empty())
+            models_.back().compact = false;
         if (element.schema && element.local == "complexType") models_.emplace_back();
         open_.push_back(element);
         if (element.schema && element.local == "annotation") ++inAnnotation_;
@@ -235,10 +267,20 @@ private:
     struct Bound {
         long long maximum = 1;  // 1 for unbounded or not a number: nothing unrolled
         bool relaxed = false;
+        bool once = true;  // minOccurs and maxOccurs both 1
     };
+
+    bool OccursOnce(const std::vector<Attribute>& attributes) const {
+        for (const Attribute& attribute : attributes) {
+            if (attribute.name != "minOccurs" && attribute.name != "maxOccurs") continue;
+            if (Decimal(text_.substr(attribute.valueFrom, attribute.valueTo - attribute.valueFrom)) != 1) return false;
+        }
+        return true;
+    }
 
     Bound Relax(const std::vector<Attribute>& attributes, std::vector<std::pair<std::size_t, std::size_t>>& edits) {
         Bound bound;
+        bound.once = OccursOnce(attributes);
         const Attribute* max = nullptr;
         long long minimum = 1;
         for (const Attribute& attribute : attributes) {

@@ -167,6 +167,20 @@ private:
 };
 
 void Configure(ReportingParser& parser, bool documentType, bool everyError) {
+    // The scanner first: a new scanner takes over only some of the settings
+    // of the one before (Xerces' setParseSettings), not the handling of
+    // several imports of one namespace, which would then read only the first.
+    if (documentType) {
+        // The general scanner reads the internal subset, so the document's
+        // own entities work; its DTD is not used for validation, and no
+        // external DTD or entity is read (DocumentEntities).
+        parser.useScanner(XMLUni::fgIGXMLScanner);
+        parser.setSkipDTDValidation(true);
+    } else {
+        // The schema-only scanner: a third faster than the general one on
+        // large files.
+        parser.useScanner(XMLUni::fgSGXMLScanner);
+    }
     parser.setDoNamespaces(true);
     parser.setValidationScheme(xercesc::SAXParser::Val_Always);  // even with no grammar
     parser.setDoSchema(true);
@@ -186,17 +200,6 @@ void Configure(ReportingParser& parser, bool documentType, bool everyError) {
     // Byte offsets cost the reader a tenth of its time; only the list of
     // every error gives them.
     parser.setCalculateSrcOfs(everyError);
-    if (documentType) {
-        // The general scanner reads the internal subset, so the document's
-        // own entities work; its DTD is not used for validation, and no
-        // external DTD or entity is read (DocumentEntities).
-        parser.useScanner(XMLUni::fgIGXMLScanner);
-        parser.setSkipDTDValidation(true);
-    } else {
-        // The schema-only scanner: a third faster than the general one on
-        // large files.
-        parser.useScanner(XMLUni::fgSGXMLScanner);
-    }
 }
 
 std::string SchemaTooLarge(const TValidationLimits& limits, BudgetSpent spent, bool largeOccurs) {

@@ -169,6 +169,27 @@ TEST(LargeOccurs, BoundsItCannotCountStillMeetTheBudget) {
     EXPECT_NE(v.message.find("\"IXMLDOM\""), std::string::npos) << v.message;
 }
 
+// A bound of millions in a model without an optional or repeated group (here
+// in a type derived by restriction, which is compiled as written) is one
+// counting leaf of Xerces' automaton: checked, not refused as too large.
+TEST(LargeOccurs, ABoundXercesCountsItselfIsCompiledAsWritten) {
+    const std::string schema = kData + "large-occurs-restriction.xsd";
+    const std::string open = "<Rejestr xmlns=\"http://zvsondrex.test/restriction\"><Wiersz>1</Wiersz>";
+    struct {
+        const char* name;
+        std::string xml;
+        int32_t status;
+    } const cases[] = {
+        {"valid", Written(open + "<Wiersz>2</Wiersz></Rejestr>"), MWXV_VALID},
+        {"another element", Written(open + "<Inny/></Rejestr>"), MWXV_INVALID},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Verdict v = Check(c.xml, schema);
+        EXPECT_EQ(v.status, c.status) << v.message;
+    }
+}
+
 // A bound inside a bounded group unrolls to millions of states, which would
 // take gigabytes before Xerces could be stopped: refused before it starts.
 TEST(LargeOccurs, AnAutomatonOfMillionsOfStatesIsRefusedBeforeItIsBuilt) {

@@ -183,6 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
              "/Faktura/KodKraju: treść elementu 'KodKraju' różni się od wartości stałej 'PL' wymaganej przez schemat", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// One namespace imported from two schema documents takes the declarations
+// of both, with the schema-only scanner and with the general one (a document
+// with a DOCTYPE).
+TEST(Library, OneNamespaceImportedTwiceTakesBothDocuments) {
+    for (const char* xml : {"two-imports.xml", "two-imports-doctype.xml"}) {
+        SCOPED_TRACE(xml);
+        const Verdict v = Check(kData + xml, kData + "two-imports.xsd");
+        EXPECT_EQ(v.status, MWXV_VALID) << v.message;
+    }
+}
+
 TEST(Library, NullArgumentsGiveANegativeStatusAndNoCrash) {
     TValidationResult result{};
     const std::u16string schema = ToUtf16(kData + "order.xsd");

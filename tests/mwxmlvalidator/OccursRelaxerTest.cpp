@@ -64,16 +64,40 @@ TEST(OccursRelaxer, RelaxesOnlyLargeBoundsOfContentModelParticles) {
 }  // namespace
 
 // The leaves one content model unrolls to decide whether Xerces may build its
-// automaton at all: each element counts the product of the bounds around it.
+// automaton at all: each element counts the product of the bounds around it,
+// or one when no group of the model is optional or repeated.
 TEST(OccursRelaxer, CountsTheLeavesAContentModelUnrollsTo) {
     struct {
         const char* name;
         std::string in;
         long long asWritten, relaxed;
     } const cases[] = {
-        {"plain elements", Schema("<xs:sequence><xs:element name=\"a\"/><xs:element name=\"b\" maxOccurs=\"3\"/></xs:sequence>"),
+        {"plain elements in an optional group",
+         Schema("<xs:sequence minOccurs=\"0\"><xs:element name=\"a\"/><xs:element name=\"b\" maxOccurs=\"3\"/></xs:sequence>"),
          4, 4},
-        {"a large bound alone", Schema("<xs:sequence><xs:element name=\"a\" maxOccurs=\"10000\"/></xs:sequence>"), 10000, 1},
+        {"a large bound in an optional group",
+         Schema("<xs:sequence minOccurs=\"0\"><xs:element name=\"a\" maxOccurs=\"10000\"/></xs:sequence>"), 10000, 1},
+        // No optional or repeated group: Xerces gives each element one
+        // counting leaf, whatever its bound.
+        {"no optional or repeated group",
+         Schema("<xs:sequence><xs:element name=\"a\" maxOccurs=\"10000\"/><xs:choice><xs:element name=\"b\" "
+                "maxOccurs=\"300\"/><xs:any/></xs:choice></xs:sequence>"),
+         2, 2},
+        {"a repeated group around one element that occurs once",
+         Schema("<xs:sequence maxOccurs=\"300\"><xs:element name=\"a\"/></xs:sequence>"), 1, 1},
+        {"a repeated group around one bounded element",
+         Schema("<xs:sequence maxOccurs=\"2\"><xs:element name=\"a\" maxOccurs=\"10000\"/></xs:sequence>"), 20000, 2},
+        {"a restriction's own model",
+         Schema("<xs:complexContent><xs:restriction base=\"B\"><xs:sequence><xs:element name=\"a\" "
+                "maxOccurs=\"9999999\"/></xs:sequence></xs:restriction></xs:complexContent>"),
+         1, 1},
+        // Groups it cannot see: the base type's, a named group's.
+        {"an extension of a base type",
+         Schema("<xs:complexContent><xs:extension base=\"B\"><xs:sequence><xs:element name=\"a\" "
+                "maxOccurs=\"10000\"/></xs:sequence></xs:extension></xs:complexContent>"),
+         10000, 1},
+        {"a group reference",
+         Schema("<xs:sequence><xs:group ref=\"g\"/><xs:element name=\"a\" maxOccurs=\"10000\"/></xs:sequence>"), 10001, 2},
         {"a large bound inside a large group",
          Schema("<xs:sequence maxOccurs=\"10000\"><xs:element name=\"a\"/>"
                 "<xs:element name=\"b\" minOccurs=\"0\" maxOccurs=\"1000\"/></xs:sequence>"),
@@ -82,7 +106,7 @@ TEST(OccursRelaxer, CountsTheLeavesAContentModelUnrollsTo) {
                                        "</xs:sequence><xs:group ref=\"g\"/></xs:choice>"),
          160000 + 400, 160000 + 400},
         {"an element's own type is a model of its own",
-         Schema("<xs:sequence maxOccurs=\"100\"><xs:element name=\"a\"><xs:complexType><xs:sequence>"
+         Schema("<xs:sequence maxOccurs=\"100\"><xs:element name=\"a\"><xs:complexType><xs:sequence minOccurs=\"0\">"
                 "<xs:element name=\"b\" maxOccurs=\"300\"/></xs:sequence></xs:complexType></xs:element></xs:sequence>"),
          300, 300},
     };
