@@ -50,7 +50,13 @@ inline constexpr int kNotARegularFile = 0x7A5601;
 inline std::FILE* OpenForReading(const std::string& utf8Path) {
 #ifdef _WIN32
     std::FILE* file = _wfopen(PathFromUtf8(utf8Path).c_str(), L"rb");
-    if (file == nullptr) return nullptr;
+    if (file == nullptr) {
+        // Windows refuses to open a folder as "access denied".
+        const int refusal = errno;
+        const DWORD attributes = GetFileAttributesW(PathFromUtf8(utf8Path).c_str());
+        errno = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : refusal;
+        return nullptr;
+    }
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         std::fclose(file);

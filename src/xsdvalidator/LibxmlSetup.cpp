@@ -291,6 +291,32 @@ LocationKind ClassifyLocation(const std::string& location) {
 
 std::string LocalPathOf(const std::string& location) { return store::LocalPathOf(location); }
 
+std::string LibxmlReference(const std::string& absoluteLocation) {
+#ifdef _WIN32
+    const std::string& path = absoluteLocation;
+    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                       (path[2] == '\\' || path[2] == '/');
+    if (!drive) return absoluteLocation;
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri = "file:///";
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            uri += '/';
+        } else if (u <= 0x20 || c == '%' || c == '#' || c == '?' || c == '"' || u == 0x7F) {
+            uri += '%';
+            uri += hex[u >> 4];
+            uri += hex[u & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+#else
+    return absoluteLocation;
+#endif
+}
+
 std::string AbsoluteLocation(const std::string& location) {
     const LocationKind kind = ClassifyLocation(location);
     if (kind != LocationKind::LocalPath && kind != LocationKind::FileUrl) return location;

@@ -112,4 +112,10 @@ std::string LocalPathOf(const std::string& location);
 // relative references against; web addresses are returned unchanged.
 std::string AbsoluteLocation(const std::string& location);
 
+// An absolute location as libxml2 takes it for a base or a reference it
+// resolves others against: on Windows a drive path ("C:\\Dane\\a.xsd") is
+// no URI to libxml2, so it becomes "file:///C:/Dane/a.xsd" there; anything
+// else is left as it is.
+std::string LibxmlReference(const std::string& absoluteLocation);
+
 }  // namespace zv::xsd::detail

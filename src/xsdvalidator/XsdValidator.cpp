@@ -255,7 +255,7 @@ std::shared_ptr<xmlSchema> CompileWrapper(const std::vector<SchemaSource>& sourc
     std::string names;
     for (const SchemaSource& source : sources) {
         detail::ExpectSchemaDocument(detail::AbsoluteLocation(source.location));
-        const std::string at = AttributeEscaped(detail::AbsoluteLocation(source.location));
+        const std::string at = AttributeEscaped(detail::LibxmlReference(detail::AbsoluteLocation(source.location)));
         if (source.namespaceUri.empty()) {
             wrapper += "<xs:include schemaLocation=\"" + at + "\"/>";
         } else {
@@ -287,14 +287,17 @@ std::vector<SchemaSource> ReadSchemaHints(const std::string& path) {
             }
             return value;
         };
+        const std::string base = detail::LibxmlReference(url);
         auto resolved = [&](const std::string& location) {
             std::string result = location;
             if (xmlChar* uri = xmlBuildURI(reinterpret_cast<const xmlChar*>(location.c_str()),
-                                           reinterpret_cast<const xmlChar*>(url.c_str()))) {
+                                           reinterpret_cast<const xmlChar*>(base.c_str()))) {
                 result = reinterpret_cast<const char*>(uri);
                 xmlFree(uri);
             }
-            return result;
+            // A local file keeps the system's own spelling of its path.
+            if (base == url || !schemastore::IsLocal(result)) return result;
+            return std::filesystem::u8path(detail::LocalPathOf(result)).make_preferred().u8string();
         };
         std::istringstream pairs(attribute("schemaLocation"));
         std::string ns, location;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestEnvironment.h"
+
 #include <cctype>
 #include <filesystem>
 #include <ostream>
@@ -225,8 +227,8 @@ TEST(DocumentRelative, OnlyAPathWithoutSchemeOrRootIsRelative) {
 // took from the document lies in the document's folder; anything the user
 // typed or changed is the field's text as it stands.
 TEST(SchemaLocation, ARelativeReferenceFromTheDocumentLiesInTheDocumentsFolder) {
-    const std::string beside =
-        std::filesystem::path(Data + "relative-schema-reference/xsd/deklaracja.xsd").lexically_normal().string();
+    const std::string beside = zv::test::SystemPath(
+        std::filesystem::u8path(Data + "relative-schema-reference/xsd/deklaracja.xsd").lexically_normal().u8string());
     struct Case {
         const char* name;
         std::string file;

@@ -40,6 +40,12 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
+# Wine's desktop belongs to the display of the prefix's first program: one
+# started without a display (a command-line test) would keep every window
+# off this one. The prefix's programs end first (give the test a prefix of
+# its own when others run beside it).
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 
 # The id of a viewable window named $1, or nothing.
 window_named() {

@@ -1,5 +1,7 @@
 #pragma once
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,8 +36,13 @@ inline std::string DeklaracjaSchemaText(const std::string& base) {
 // of this test process's own: test programs run side by side, and one must
 // never read the file while another rewrites it.
 inline std::string LocalDeklaracjaSchema() {
-    const std::string path = ::testing::TempDir() + "/zv-deklaracja-local-" + std::to_string(getpid()) + ".xsd";
-    std::ofstream(path, std::ios::binary) << DeklaracjaSchemaText(std::string(ZV_TEST_DATA) + "/xsd");
+    // Written once for the process and removed when it ends.
+    static const std::string path = [] {
+        const std::string made = ::testing::TempDir() + "zv-deklaracja-local-" + std::to_string(getpid()) + ".xsd";
+        std::ofstream(made, std::ios::binary) << DeklaracjaSchemaText(std::string(ZV_TEST_DATA) + "/xsd");
+        std::atexit([] { std::remove(path.c_str()); });
+        return made;
+    }();
     return path;
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestEnvironment.h"
+
 #include "HttpFixtureServer.h"
 #include "XsdFixtures.h"
 #include "runcontrol/RunControl.h"
@@ -586,7 +588,8 @@ TEST(DocumentValidate, SchemaHintsAreReadOnlyWithResolveExternals) {
         {"hint ignored", "schema-hint.xml", false, code::NoSchemaForNamespace, "Brak schematu"},
         {"hint used", "schema-hint.xml", true, code::SchemaInvalid, "/Wniosek/Data: wartość '14.12.2026' nie jest datą w postaci RRRR-MM-DD"},
         {"hint unreadable", "schema-hint-missing.xml", true, code::FileNotFound,
-         "Nie można użyć schematu wskazanego w dokumencie: Nie można odczytać schematu '" + XsdData("nie-ma-takiego.xsd")},
+         "Nie można użyć schematu wskazanego w dokumencie: Nie można odczytać schematu '" +
+             zv::test::SystemPath(XsdData("nie-ma-takiego.xsd"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
