@@ -269,6 +269,17 @@ Frame Classify(const XercesCode& code, void* returnAddress) {
     return found->second;
 }
 
+// Call sites already named on this thread, by a hash of the address. A
+// plain array: in the MinGW build a thread_local with a destructor (the
+// map Linux uses) is destroyed at thread exit after its storage is freed,
+// and the thread crashes.
+struct NamedSite {
+    void* at;
+    Frame kind;
+};
+constexpr std::size_t kNamedSites = 256;
+thread_local NamedSite namedSites[kNamedSites];
+
 }  // namespace
 
 bool UnwindSafeAllocation() noexcept {
@@ -277,16 +288,12 @@ bool UnwindSafeAllocation() noexcept {
     void* frames[kFrames];
     const int count = RtlCaptureStackBackTrace(0, kFrames, frames, nullptr);
     // As on Linux, the few call sites Xerces allocates from are named once.
-    thread_local std::unordered_map<void*, Frame> named;
-    try {
-        for (int i = 0; i < count; ++i) {
-            auto found = named.find(frames[i]);
-            if (found == named.end()) found = named.emplace(frames[i], Classify(code, frames[i])).first;
-            if (found->second == Frame::Destructor || found->second == Frame::Unnamed) return false;
-            if (found->second == Frame::TreeBuilder) return true;
-        }
-    } catch (...) {
-        return false;  // out of memory for the names: not here, then
+    for (int i = 0; i < count; ++i) {
+        const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
+        NamedSite& site = namedSites[((address * 0x9E3779B97F4A7C15u) >> 32) % kNamedSites];
+        if (site.at != frames[i]) site = {frames[i], Classify(code, frames[i])};
+        if (site.kind == Frame::Destructor || site.kind == Frame::Unnamed) return false;
+        if (site.kind == Frame::TreeBuilder) return true;
     }
     return false;
 }
