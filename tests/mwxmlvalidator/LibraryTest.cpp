@@ -371,9 +371,12 @@ TEST(Library, WritesNothingToStdoutOrStderr) {
     close(savedOut);
     close(savedErr);
     std::fclose(sink);
-    std::ifstream in(captured, std::ios::binary);
     std::stringstream written;
-    written << in.rdbuf();
+    {
+        // Closed before it is removed: Windows refuses to remove an open file.
+        std::ifstream in(captured, std::ios::binary);
+        written << in.rdbuf();
+    }
     fs::remove(captured);
 
     EXPECT_EQ(written.str(), "");
