@@ -7,6 +7,7 @@
 
 #include <libxml/xmlreader.h>
 
+#include "files/LibxmlStart.h"
 #include "files/Utf8File.h"
 
 namespace zv::forms {
@@ -35,6 +36,7 @@ std::optional<DocumentHead> ReadDocumentHead(const std::string& path, std::size_
     if (size == 0) return std::nullopt;
 
     // No network, no external DTD or entity: only the bytes read here.
+    files::StartLibxml();
     const std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
         xmlReaderForMemory(bytes.data(), static_cast<int>(size), nullptr, nullptr,
                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA),

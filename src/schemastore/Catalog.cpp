@@ -11,6 +11,8 @@
 #include <libxml/uri.h>
 #include <libxml/xmlerror.h>
 
+#include "files/LibxmlStart.h"
+
 namespace zv::schemastore::detail {
 
 namespace {
@@ -133,7 +135,7 @@ void AddEntries(xmlDocPtr doc, const xmlNode* first, Catalog& catalog) {
 std::shared_ptr<const Catalog> Parse(const std::string& bytes, const std::string& location) {
     auto catalog = std::make_shared<Catalog>();
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return catalog;
-    xmlInitParser();
+    files::StartLibxml();
     QuietLibxml quiet;
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
         xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), location.c_str(), nullptr,

@@ -4,6 +4,8 @@
 
 #include <libxml/xmlreader.h>
 
+#include "files/LibxmlStart.h"
+
 namespace zv::schemastore::detail {
 
 namespace {
@@ -12,7 +14,7 @@ void SilentStructured(void*, xmlErrorPtr) {}
 
 bool IsXsdSchema(const std::string& bytes) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
-    xmlInitParser();
+    files::StartLibxml();
     std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
         xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),

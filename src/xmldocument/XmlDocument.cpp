@@ -21,6 +21,7 @@
 #include "LibxmlErrorRoute.h"
 #include "ElementPath.h"
 #include "SourceLine.h"
+#include "files/LibxmlStart.h"
 #include "files/Utf8File.h"
 #include "messages/Reasons.h"
 #include "runcontrol/DocumentEvents.h"
@@ -524,7 +525,7 @@ private:
 
 // Parses the whole file; returns what was kept, or throws XmlLoadError.
 Document::Loaded Parse(const std::string& fileName) {
-    xmlInitParser();
+    files::StartLibxml();
     Load load(fileName, RunControl::Current());
     LibxmlErrorRoute route(&load.reader(), OnGlobalError);
     load.Begin();
@@ -597,7 +598,7 @@ std::unique_ptr<WellFormedCheck> Document::LoadHeadFromFile(const std::string& f
     if (!fileName.empty()) lastFileName_ = fileName;
     if (lastFileName_.empty()) throw XmlLoadError("FileName cannot be blank");
 
-    xmlInitParser();
+    files::StartLibxml();
     RunControl* control = RunControl::Current();
     auto load = std::make_unique<Load>(lastFileName_, control);
     {

@@ -19,6 +19,7 @@
 #include <libxml/xmlIO.h>
 
 #include "XsdValidator.h"
+#include "files/LibxmlStart.h"
 #include "files/Utf8File.h"
 #include "runcontrol/RunControl.h"
 #include "schemastore/SchemaStore.h"
@@ -305,7 +306,7 @@ namespace zv::xsd {
 void InitLibxml() {
     static std::once_flag once;
     std::call_once(once, [] {
-        xmlInitParser();
+        files::StartLibxml();
         // Only regular local files, opened by us: libxml2's own file, HTTP
         // and FTP readers and its gzip reader are dropped. Schema documents
         // come through the entity loader, which asks the schema store.
