@@ -9,8 +9,23 @@
 
 #include "CallControl.h"
 #include "UnwindSafeAllocation.h"
+#include "files/ThreadHeap.h"
 
 namespace mwxv {
+
+namespace {
+
+// On Windows from the heap of per-thread caches: Wine's heap locks on every
+// call, and a DLL's allocations do not go through the program's operator new.
+#ifdef _WIN32
+void* BlockMemory(std::size_t size) { return zv::files::heap::Allocate(size); }
+void FreeBlock(void* block) { zv::files::heap::Free(block); }
+#else
+void* BlockMemory(std::size_t size) { return std::malloc(size); }
+void FreeBlock(void* block) { std::free(block); }
+#endif
+
+}  // namespace
 
 // Header in front of every block; its size keeps the caller's part aligned
 // for any type.
@@ -23,7 +38,7 @@ struct alignas(std::max_align_t) BudgetMemoryManager::Block {
 BudgetMemoryManager::~BudgetMemoryManager() {
     while (head_ != nullptr) {
         Block* next = head_->next;
-        std::free(head_);
+        FreeBlock(head_);
         head_ = next;
     }
 }
@@ -85,7 +100,7 @@ void* BudgetMemoryManager::allocate(XMLSize_t size) {
     if (spent_ != BudgetSpent::None && unwinds_ && std::uncaught_exceptions() == 0 && UnwindSafeAllocation())
         throw xercesc::OutOfMemoryException();
 
-    auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+    auto* block = static_cast<Block*>(BlockMemory(sizeof(Block) + size));
     // Out of memory for real: what Xerces' own memory manager throws.
     if (block == nullptr) throw xercesc::OutOfMemoryException();
     block->prev = nullptr;
@@ -106,7 +121,7 @@ void BudgetMemoryManager::deallocate(void* p) {
         head_ = block->next;
     if (block->next != nullptr) block->next->prev = block->prev;
     held_ -= block->size;
-    std::free(block);
+    FreeBlock(block);
 }
 
 }  // namespace mwxv

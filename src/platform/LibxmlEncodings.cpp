@@ -1,5 +1,7 @@
 #include "LibxmlEncodings.h"
 
+#include "files/LibxmlStart.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -281,7 +283,7 @@ bool AddLibxmlEncoding(const std::vector<const char*>& names, const ByteTable& t
 void InitLibxml2() {
     static std::once_flag once;
     std::call_once(once, [] {
-        xmlInitParser();
+        files::StartLibxml();
 #if !defined(LIBXML_ICONV_ENABLED) && !defined(LIBXML_ICU_ENABLED)
         AddWhatIconvReads();
 #endif

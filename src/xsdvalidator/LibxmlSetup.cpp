@@ -19,6 +19,7 @@
 #include <libxml/xmlIO.h>
 
 #include "XsdValidator.h"
+#include "files/LibxmlStart.h"
 #include "files/Utf8File.h"
 #include "platform/LibxmlEncodings.h"
 #include "runcontrol/RunControl.h"

@@ -8,6 +8,7 @@
 #include <libxml/encoding.h>
 #include <libxml/tree.h>
 
+#include "files/FindByte.h"
 #include "files/Utf8File.h"
 
 namespace zv::xsd::detail {
@@ -47,8 +48,8 @@ void Scan(LineState& s, const unsigned char* data, std::size_t n, Units units) {
     }
     const char* begin = reinterpret_cast<const char*>(data);
     if (n == 0) return;
-    if (std::memchr(begin, '\r', n) == nullptr) {
-        // The common case: line feeds only, counted with memchr.
+    if (files::FindByte(begin, '\r', n) == nullptr) {
+        // The common case: line feeds only, found with FindByte.
         std::size_t from = 0;
         if (s.afterCr && data[0] == '\n') {
             s.lineStart = s.offset + 1;
@@ -57,7 +58,7 @@ void Scan(LineState& s, const unsigned char* data, std::size_t n, Units units) {
         s.afterCr = false;
         const char* at = begin + from;
         const char* end = begin + n;
-        while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr) {
+        while ((at = files::FindByte(at, '\n', static_cast<std::size_t>(end - at))) != nullptr) {
             ++s.line;
             ++at;
             s.lineStart = s.offset + (at - begin);
