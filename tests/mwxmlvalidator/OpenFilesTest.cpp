@@ -7,21 +7,18 @@
 #include <filesystem>
 #include <string>
 
+#include "OpenFiles.h"
 #include "mwxmlvalidator/BudgetMemoryManager.h"
 #include "mwxmlvalidator/LocalFile.h"
 
 namespace {
 
-std::size_t OpenDescriptors() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
-    return count;
-}
+using zv::test::OpenFiles;
 
 TEST(OpenFiles, AStreamIsClosedWithItselfOrWithTheCallWhateverComesFirst) {
     xercesc::XMLPlatformUtils::Initialize();
     const std::string xml = std::string(ZV_TEST_DATA) + "/mwxmlvalidator/valid.xml";
-    const std::size_t before = OpenDescriptors();
+    const std::size_t before = OpenFiles();
     {
         mwxv::BudgetMemoryManager memory;  // frees the dropped stream's memory
         {
@@ -31,11 +28,11 @@ TEST(OpenFiles, AStreamIsClosedWithItselfOrWithTheCallWhateverComesFirst) {
             xercesc::BinInputStream* dropped = source.makeStream();
             ASSERT_NE(kept, nullptr);
             ASSERT_NE(dropped, nullptr);
-            EXPECT_EQ(OpenDescriptors(), before + 2);
+            EXPECT_EQ(OpenFiles(), before + 2);
             delete kept;
-            EXPECT_EQ(OpenDescriptors(), before + 1);
+            EXPECT_EQ(OpenFiles(), before + 1);
         }
-        EXPECT_EQ(OpenDescriptors(), before);
+        EXPECT_EQ(OpenFiles(), before);
     }
     xercesc::XMLPlatformUtils::Terminate();
 }

@@ -14,13 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "OpenFiles.h"
 #include "autostring/AutoString.hpp"
 #include "mwxmlvalidator/mwXmlValidator.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#include <winternl.h>
-#endif
 
 namespace {
 
@@ -49,60 +46,6 @@ Verdict Validate(const std::string& xml, const std::string& schema, const TValid
     return v;
 }
 
-#ifdef _WIN32
-// The system's handle table, as NtQuerySystemInformation lists it
-// (SystemExtendedHandleInformation). GetProcessHandleCount says 0 under Wine.
-struct HandleEntry {
-    PVOID object;
-    ULONG_PTR process;
-    ULONG_PTR handle;
-    ULONG access;
-    USHORT creatorBackTrace;
-    USHORT type;
-    ULONG attributes;
-    ULONG reserved;
-};
-struct HandleTable {
-    ULONG_PTR count;
-    ULONG_PTR reserved;
-    HandleEntry entries[1];
-};
-
-bool IsFile(HANDLE handle) {
-    alignas(8) unsigned char type[1024];
-    if (NtQueryObject(handle, ObjectTypeInformation, type, sizeof type, nullptr) != 0) return false;
-    const auto* name = reinterpret_cast<const UNICODE_STRING*>(type);
-    return std::wstring_view(name->Buffer, name->Length / sizeof(wchar_t)) == L"File";
-}
-#endif
-
-// The files the process holds open: its descriptors, or on Windows its
-// handles to files (threads, events and keys the system keeps for later
-// calls are not counted).
-std::size_t OpenDescriptors() {
-#ifdef _WIN32
-    constexpr auto kExtendedHandles = static_cast<SYSTEM_INFORMATION_CLASS>(64);
-    constexpr auto kTooSmall = static_cast<NTSTATUS>(0xC0000004L);
-    std::vector<unsigned char> buffer(1 << 16);
-    NTSTATUS status;
-    while ((status = NtQuerySystemInformation(kExtendedHandles, buffer.data(), static_cast<ULONG>(buffer.size()),
-                                              nullptr)) == kTooSmall)
-        buffer.resize(buffer.size() * 2);
-    if (status != 0) ADD_FAILURE() << "no handle table: " << status;
-    const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
-    std::size_t count = 0;
-    for (ULONG_PTR i = 0; status == 0 && i < table->count; ++i) {
-        const HandleEntry& entry = table->entries[i];
-        if (entry.process == GetCurrentProcessId() && IsFile(reinterpret_cast<HANDLE>(entry.handle))) ++count;
-    }
-    return count;
-#else
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-    return count;
-#endif
-}
-
 // A document long enough that a stop lands while it is read.
 std::string WriteOrder(const fs::path& folder, int rows) {
     const std::string path = (folder / "zamowienie.xml").string();
@@ -127,7 +70,7 @@ TEST(LibraryStops, StopsAndBudgetsAtRandomMomentsEndEveryCallWithItsStatus) {
     fs::create_directories(folder);
     const std::string order = WriteOrder(folder, 5000);
     const std::string explosive = kData + "explosive-maxoccurs-group.xsd";
-    const std::size_t descriptorsBefore = OpenDescriptors();
+    const std::size_t descriptorsBefore = zv::test::OpenFiles();
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -170,7 +113,7 @@ TEST(LibraryStops, StopsAndBudgetsAtRandomMomentsEndEveryCallWithItsStatus) {
         stopper.join();
     }
     EXPECT_GE(rounds, 10);
-    EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
+    EXPECT_EQ(zv::test::OpenFiles(), descriptorsBefore);
     fs::remove_all(folder);
 }
 
