@@ -63,6 +63,9 @@ inline std::FILE* OpenForReading(const std::string& utf8Path) {
         errno = kNotARegularFile;
         return nullptr;
     }
+    // The C library's 4 KB buffer makes a system call of every few kilobytes
+    // libxml2 asks for; each is dear on Windows (and dearer under Wine).
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
     return file;
 #else
     // Without O_NONBLOCK the open of a named pipe waits for a writer.
