@@ -171,9 +171,20 @@ Slots& TheSlots() {
     return slots;
 }
 
+// Whether the process is ending: its other threads are ended as they stand,
+// perhaps holding idleLock, which a thread's end must then not wait for.
+bool ProcessEnding() {
+    using Query = BOOLEAN(NTAPI*)();
+    static const Query shutdownInProgress = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlDllShutdownInProgress")));
+    return shutdownInProgress != nullptr && shutdownInProgress();
+}
+
 void NTAPI RetireAtThreadEnd(void* cache) {
     // Whatever the rest of the thread's end allocates, the system heap serves.
     TlsSetValue(TheSlots().tls, &noCache);
+    // At the process's end the blocks go with the process.
+    if (ProcessEnding()) return;
     Retire(static_cast<Cache*>(cache));
 }
 
