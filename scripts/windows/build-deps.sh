@@ -46,17 +46,26 @@ stale() {
 
 stamp() { echo "$(basename "$2")" > "$1/.built-from"; }
 
+# Configures a fresh build of a dependency's source (build-NAME in the cache)
+# that installs into its prefix, with the toolchain and what every
+# dependency shares; the arguments after the three are its own options.
+configure() {
+  local name="$1" source="$2" prefix="$3"
+  shift 3
+  rm -rf "$cache/build-$name" "$prefix"
+  ZV_WIN_DEPS="" cmake -G Ninja -S "$source" -B "$cache/build-$name" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON "$@"
+}
+
 build_libxml2() {
   local source prefix="$cache/libxml2"
   source="$(unpacked libxml2 '^libxml2')"
   stale "$prefix" "$source" || return 0
   echo "Building libxml2 for Windows from $(basename "$source")" >&2
-  rm -rf "$cache/build-libxml2" "$prefix"
   # No iconv or ICU: the program registers Windows' own code-page
   # conversions for the encodings libxml2 does not carry itself.
-  ZV_WIN_DEPS="" cmake -G Ninja -S "$source" -B "$cache/build-libxml2" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
+  configure libxml2 "$source" "$prefix" \
     -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF \
     -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_HTTP=OFF \
     -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_PROGRAMS=OFF \
@@ -71,12 +80,9 @@ build_xerces() {
   source="$(unpacked xerces-c '^xerces-c')"
   stale "$prefix" "$source" || return 0
   echo "Building Xerces-C for Windows from $(basename "$source")" >&2
-  rm -rf "$cache/build-xerces" "$prefix"
   # Windows' own transcoder; no network accessor (the library fetches
   # schemas itself).
-  ZV_WIN_DEPS="" cmake -G Ninja -S "$source" -B "$cache/build-xerces" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
+  configure xerces "$source" "$prefix" \
     -Dtranscoder=windows -Dnetwork=OFF -Dmessage-loader=inmemory \
     -Dthreads=ON >/dev/null
   # The library and its headers only: Xerces' own tests do not build with
@@ -91,12 +97,9 @@ build_curl() {
   source="$(unpacked curl '^curl')"
   stale "$prefix" "$source" || return 0
   echo "Building libcurl for Windows from $(basename "$source")" >&2
-  rm -rf "$cache/build-curl" "$prefix"
   # HTTP and HTTPS only, TLS by Schannel with the system's certificate
   # store; zlib from Debian's MinGW package for compressed answers.
-  ZV_WIN_DEPS="" cmake -G Ninja -S "$source" -B "$cache/build-curl" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
+  configure curl "$source" "$prefix" \
     -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
     -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF \
     -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
@@ -111,12 +114,11 @@ build_qt() {
   source="$(unpacked qt6-base '^qtbase')"
   stale "$prefix" "$source" || return 0
   echo "Building Qt for Windows from $(basename "$source") (long: over an hour on two cores)" >&2
-  rm -rf "$cache/build-qt" "$prefix"
   # Only Core, Gui, Widgets and Test; the third-party libraries Qt carries.
-  # Debian's repacked source has no wintab.h, so no tablet events.
-  ZV_WIN_DEPS="" cmake -G Ninja -S "$source" -B "$cache/build-qt" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
+  # Debian's repacked source has no wintab.h, so no tablet events. Direct2D
+  # stays: without it the Windows platform plugin does not link (its
+  # DirectWrite font database is built only with Direct2D).
+  configure qt "$source" "$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_opengl=OFF \
