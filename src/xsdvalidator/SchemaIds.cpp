@@ -30,6 +30,13 @@ struct TreeItem {
     TreeItem* next;
     TreeItem* children;
 };
+// A particle: a tree item with its occurrence bounds.
+struct Particle {
+    TreeItem item;
+    int minOccurs;
+    int maxOccurs;
+};
+constexpr int kUnbounded = 1 << 30;  // libxml2's maxOccurs="unbounded"
 struct ItemList {
     void** items;
     int nbItems;
@@ -90,6 +97,18 @@ const TreeItem* ParticleOf(const xmlSchemaType* type) {
     if (type->contentType != XML_SCHEMA_CONTENT_ELEMENTS && type->contentType != XML_SCHEMA_CONTENT_MIXED) return nullptr;
     const auto* particle = reinterpret_cast<const TreeItem*>(type->subtypes);
     return particle != nullptr && particle->type == XML_SCHEMA_TYPE_PARTICLE ? particle : nullptr;
+}
+
+// Whether an element particle of this declaration takes the element (ns,
+// local) whose global declaration (if any) is `global`: by its name, or as
+// a member of its substitution group.
+bool ParticleTakes(const xmlSchemaElement* decl, const xmlSchemaElement* global, const xmlChar* ns, const xmlChar* local) {
+    if (xmlStrEqual(decl->name, local) != 0 && SameNamespace(decl->targetNamespace, ns)) return true;
+    if (global == nullptr || (decl->flags & XML_SCHEMAS_ELEM_GLOBAL) == 0) return false;
+    int guard = 0;
+    for (const xmlSchemaElement* head = global->refDecl; head != nullptr && guard < 256; head = head->refDecl, ++guard)
+        if (head == decl) return true;
+    return false;
 }
 
 // Calls `element` for each element declaration and `wildcard` for each
@@ -218,17 +237,10 @@ const xmlSchemaType* SchemaIds::ChildType(const xmlSchemaType* parent, const xml
         WalkModel(
             particle,
             [&](const xmlSchemaElement* decl) {
-                if (xmlStrEqual(decl->name, local) != 0 && SameNamespace(decl->targetNamespace, ns)) {
+                if (xmlStrEqual(decl->name, local) != 0 && SameNamespace(decl->targetNamespace, ns))
                     take(named, byName, decl->subtypes);
-                    return;
-                }
-                if (global == nullptr || (decl->flags & XML_SCHEMAS_ELEM_GLOBAL) == 0) return;
-                int guard = 0;
-                for (const xmlSchemaElement* head = global->refDecl; head != nullptr && guard < 256; head = head->refDecl, ++guard)
-                    if (head == decl) {
-                        take(named, byName, global->subtypes);
-                        return;
-                    }
+                else if (ParticleTakes(decl, global, ns, local))
+                    take(named, byName, global->subtypes);
             },
             [&](const xmlSchemaWildcard* w) {
                 if (!Allows(w, ns)) return;
@@ -241,6 +253,48 @@ const xmlSchemaType* SchemaIds::ChildType(const xmlSchemaType* parent, const xml
         if (!doubt) found = named ? byName : wild ? byWildcard : nullptr;
     }
     children_.emplace(key, found);
+    return found;
+}
+
+const xmlSchemaWildcard* SchemaIds::RepeatingWildcard(const xmlSchemaType* parent, const xmlChar* ns, const xmlChar* local) {
+    if (parent == nullptr || !kKnownLayout) return nullptr;
+    const Key key{parent, ns, local};
+    const auto cached = wildcards_.find(key);
+    if (cached != wildcards_.end()) return cached->second;
+
+    const xmlSchemaWildcard* found = nullptr;
+    const auto* top = reinterpret_cast<const Particle*>(ParticleOf(parent));
+    const TreeItem* group = top != nullptr ? top->item.children : nullptr;
+    if (group != nullptr && top->minOccurs == 1 && top->maxOccurs == 1 &&
+        (group->type == XML_SCHEMA_TYPE_SEQUENCE || group->type == XML_SCHEMA_TYPE_CHOICE)) {
+        const Particle* candidate = nullptr;
+        for (const TreeItem* p = group->children; p != nullptr; p = p->next) {
+            const auto* particle = reinterpret_cast<const Particle*>(p);
+            const TreeItem* term = p->children;
+            const bool fits = p->type == XML_SCHEMA_TYPE_PARTICLE && term != nullptr && term->type == XML_SCHEMA_TYPE_ANY &&
+                              particle->maxOccurs == kUnbounded && particle->minOccurs <= 1 &&
+                              Allows(reinterpret_cast<const xmlSchemaWildcard*>(term), ns);
+            if (group->type == XML_SCHEMA_TYPE_SEQUENCE) candidate = fits && p->next == nullptr ? particle : nullptr;
+            else if (fits && candidate == nullptr) candidate = particle;
+        }
+        if (candidate != nullptr) {
+            const auto* wild = reinterpret_cast<const xmlSchemaWildcard*>(candidate->item.children);
+            const auto* global = static_cast<const xmlSchemaElement*>(Global(Slot::Element, ns, local));
+            if (global != nullptr && global->type != XML_SCHEMA_TYPE_ELEMENT) global = nullptr;
+            int takers = 0;  // wildcards of the model that take the name, this one included
+            bool named = false;
+            WalkModel(
+                &top->item,
+                [&](const xmlSchemaElement* decl) {
+                    if (ParticleTakes(decl, global, ns, local)) named = true;
+                },
+                [&](const xmlSchemaWildcard* w) {
+                    if (Allows(w, ns)) ++takers;
+                });
+            if (!named && takers == 1) found = wild;
+        }
+    }
+    wildcards_.emplace(key, found);
     return found;
 }
 

@@ -39,6 +39,16 @@ public:
     // The type named by an xsi:type value, resolved to (ns, local).
     const xmlSchemaType* GlobalType(const xmlChar* ns, const xmlChar* local) const;
 
+    // The wildcard that alone takes a child of this name under an element of
+    // `parent`, when repeating it leaves the parent's content model where it
+    // was: the model is one sequence or choice (occurring once) with the
+    // wildcard as its last particle (for a sequence) or one of its branches
+    // (for a choice), unbounded and at most once required, and no element
+    // particle or other wildcard of the model takes the name. Null otherwise.
+    const xmlSchemaWildcard* RepeatingWildcard(const xmlSchemaType* parent, const xmlChar* ns, const xmlChar* local);
+    // Whether the schema (or one it imports) declares this element globally.
+    bool GlobalElement(const xmlChar* ns, const xmlChar* local) const { return Global(Slot::Element, ns, local) != nullptr; }
+
     enum class IdKind : unsigned char { None, Atomic, List };
     // What the attribute is on an element of `type`.
     IdKind AttributeKind(const xmlSchemaType* type, const xmlChar* ns, const xmlChar* local);
@@ -72,6 +82,7 @@ private:
     // document uses, whatever its size.
     std::unordered_map<Key, const xmlSchemaType*, KeyHash> children_;
     std::unordered_map<Key, IdKind, KeyHash> attributes_;
+    std::unordered_map<Key, const xmlSchemaWildcard*, KeyHash> wildcards_;
 };
 
 // The IDs of one document, checked along the validator's pass: each open

@@ -31,6 +31,7 @@
 #include "TrackedFile.h"
 #include "ValidatorText.h"
 #include "ValueListText.h"
+#include "WildcardRows.h"
 #include "xmldocument/LibxmlErrorRoute.h"
 #include "files/Utf8File.h"
 #include "messages/ReasonText.h"
@@ -200,6 +201,11 @@ struct Pass {
     std::vector<DuplicateIds::Repeat> repeats;
     long long validatorErrors = 0;  // every error the validator reported, wanted or not
 
+    // Rows a wildcard takes one after another, which the parent's content
+    // model need not see (null: no schema).
+    std::unique_ptr<WildcardRows> rows;
+    WildcardRows::Hand handing = WildcardRows::Hand::Whole;  // the start tag being handed on
+
     // Records one error: the first decides the outcome; with every error
     // wanted, each validity error goes to the request's list too.
     void Add(int domain, int code, std::int32_t ourCode, messages::EngineError engine, const std::string& source,
@@ -272,20 +278,36 @@ struct Pass {
         if (!rootSeen) OnRoot(uri);
     }
 
-    void OnEnd() {
+    // Whether the validator is given the end tag.
+    bool OnEnd() {
         open.End();
         if (ids) ids->End();
+        return !rows || rows->End();
     }
+    // Text inside an element the validator is not given.
+    bool LeavesText() const { return rows && rows->Leaving(); }
 
-    // Around the validator's handling of a start tag.
-    void BeforeValidatorStart() {
+    // Around the validator's handling of a start tag: what of it the
+    // validator is given, then the start tag.
+    WildcardRows::Hand BeforeValidatorStart(const xmlChar* localName, const xmlChar* uri, int attributeCount,
+                                            const xmlChar** attributes) {
         inStart = true;
         startRejected = false;
         startUnexpected = false;
+        handing = rows ? rows->Start(localName, uri, attributeCount, attributes) : WildcardRows::Hand::Whole;
+        return handing;
+    }
+    template <typename Give>
+    void GiveStart(Give&& give) {
+        if (handing == WildcardRows::Hand::None) return;
+        const WildcardRows::Swap swap = rows ? rows->Before(handing) : WildcardRows::Swap{};
+        give();
+        WildcardRows::After(swap);
     }
     void AfterValidatorStart(const xmlChar* localName, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
                              int attributeCount, const xmlChar** attributes) {
         inStart = false;
+        if (rows && handing != WildcardRows::Hand::None) rows->Started(startRejected, startUnexpected);
         if (!ids || stopped) return;
         repeats.clear();
         ids->Start(localName, uri, namespaceCount, namespaces, attributeCount, attributes, startRejected, startUnexpected,
@@ -474,9 +496,11 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
     if (reading->rules != nullptr) reading->TellStart(localName, prefix, uri, attributeCount, attributes);
     reading->pass->OnStart(localName, prefix, uri);
     if (reading->schemaSax != nullptr) {
-        reading->pass->BeforeValidatorStart();
-        reading->schemaSax->startElementNs(reading->schemaUser, localName, prefix, uri, namespaceCount, namespaces,
-                                           attributeCount, defaulted, attributes);
+        reading->pass->BeforeValidatorStart(localName, uri, attributeCount, attributes);
+        reading->pass->GiveStart([&] {
+            reading->schemaSax->startElementNs(reading->schemaUser, localName, prefix, uri, namespaceCount, namespaces,
+                                               attributeCount, defaulted, attributes);
+        });
         reading->pass->AfterValidatorStart(localName, uri, namespaceCount, namespaces, attributeCount, attributes);
     }
 }
@@ -485,20 +509,22 @@ void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix
     Reading* reading = ReadingOf(context);
     if (reading->text && !reading->validatorLeft) reading->text->Flush();
     if (reading->rules != nullptr) reading->rules->EndElement();
-    reading->pass->OnEnd();
-    if (reading->schemaSax != nullptr) reading->schemaSax->endElementNs(reading->schemaUser, localName, prefix, uri);
+    const bool handed = reading->pass->OnEnd();
+    if (reading->schemaSax != nullptr && handed) reading->schemaSax->endElementNs(reading->schemaUser, localName, prefix, uri);
 }
 
 void OnText(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
     if (reading->rules != nullptr) reading->rules->Text(Text(text), static_cast<std::size_t>(length));
-    if (reading->text && !reading->validatorLeft) reading->text->Add(false, text, length, reading->Offset());
+    if (reading->text && !reading->validatorLeft && !reading->pass->LeavesText())
+        reading->text->Add(false, text, length, reading->Offset());
 }
 
 void OnCData(void* context, const xmlChar* text, int length) {
     Reading* reading = ReadingOf(context);
     if (reading->rules != nullptr) reading->rules->Text(Text(text), static_cast<std::size_t>(length));
-    if (reading->text && !reading->validatorLeft) reading->text->Add(true, text, length, reading->Offset());
+    if (reading->text && !reading->validatorLeft && !reading->pass->LeavesText())
+        reading->text->Add(true, text, length, reading->Offset());
 }
 
 void TellInstruction(void* context, const xmlChar* target, const xmlChar*) {
@@ -688,18 +714,19 @@ public:
         text_.Flush();
         pass_.eventOffset = offset;
         pass_.OnStart(localName, prefix, uri);
-        pass_.BeforeValidatorStart();
-        sax_->startElementNs(user_, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaulted, attributes);
+        pass_.BeforeValidatorStart(localName, uri, attributeCount, attributes);
+        pass_.GiveStart([&] {
+            sax_->startElementNs(user_, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaulted, attributes);
+        });
         pass_.AfterValidatorStart(localName, uri, namespaceCount, namespaces, attributeCount, attributes);
     }
     void End(long long offset, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
         text_.Flush();
         pass_.eventOffset = offset;
-        pass_.OnEnd();
-        sax_->endElementNs(user_, localName, prefix, uri);
+        if (pass_.OnEnd()) sax_->endElementNs(user_, localName, prefix, uri);
     }
     void Text(event::Kind kind, long long offset, const xmlChar* text, int length) {
-        text_.Add(kind == event::CData, text, length, offset);
+        if (!pass_.LeavesText()) text_.Add(kind == event::CData, text, length, offset);
     }
     void Found(std::unique_ptr<Finding> finding) {
         text_.Flush();
@@ -864,6 +891,7 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     if (options.schema != nullptr) {
         validation.reset(xmlSchemaNewValidCtxt(options.schema));
         if (validation) {
+            pass.rows = std::make_unique<WildcardRows>(*pass.schemaIds, validation.get());
             xmlSchemaSetValidStructuredErrors(validation.get(), &OnValidatorError, &pass);
             // On this thread the pass's handlers call the validator's (unplugging
             // writes them back into the reading, which outlives the plug).

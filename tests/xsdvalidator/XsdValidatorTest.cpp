@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "HttpFixtureServer.h"
 #include "XsdFixtures.h"
 #include "runcontrol/RunControl.h"
+#include "xsdvalidator/WildcardRows.h"
 #include "xsdvalidator/XsdValidator.h"
 
 namespace {
@@ -774,4 +776,85 @@ TEST(DocumentValidation, RepeatedIdsAreReportedWhereTheirTypeIsId) {
             EXPECT_EQ(first.line, 3);
         }
     }
+}
+
+// Rows an unbounded wildcard takes one after another are not pushed to the
+// parent's content model (a skipped one is not handed to the validator at
+// all): every error stays as it was, at its place, in its order, whichever
+// thread validates. Each document runs with and without leaving them out.
+TEST(DocumentValidation, WildcardRowsGiveTheSameErrorsWhenLeftOutOfTheParentsModel) {
+    const auto rows = [](int from, int count) {
+        std::string text;
+        for (int i = from; i < from + count; ++i) text += "<w k=\"" + std::to_string(i) + "\">wiersz</w>\n";
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"skip: nested rows and text", "<Pominiete><Naglowek/>" + rows(1, 4) + "<g><w k=\"zly\"/><q>t</q></g>zly tekst" + rows(5, 3) + "</Pominiete>", {"/Wiersze/Pominiete/g"}},
+        {"skip: an element no particle takes after the rows",
+         "<Pominiete><Naglowek/>" + rows(1, 4) + "<o:x>t</o:x>" + rows(5, 2) + "</Pominiete>", {"/Wiersze/Pominiete/o:x"}},
+        {"skip: the required head missing", "<Pominiete>" + rows(1, 3) + "</Pominiete>", {"/Wiersze/Pominiete/w"}},
+        {"skip: the head again among the rows", "<Pominiete><Naglowek/>" + rows(1, 3) + "<Naglowek/>" + rows(4, 3) + "</Pominiete>", {}},
+        {"skip: no head at all", "<Pominiete/>", {"/Wiersze/Pominiete"}},
+        {"skip under a unique constraint", "<Unikalne><Naglowek/>" + rows(1, 3) + rows(1, 3) + "<o:x/></Unikalne>", {"/Wiersze/Unikalne/o:x"}},
+        {"lax: errors inside rows, text between",
+         "<Luzne><Naglowek/>tekst" + rows(1, 3) + "<w k=\"zly\">a</w> tekst " + rows(4, 2) + "<g><w k=\"1\"/><x/></g>" + rows(6, 2) +
+             "<w k=\"8\"><q/></w><nieznany a=\"1\"><b/></nieznany>" + rows(9, 2) + "<o:x/>" + rows(11, 2) + "</Luzne>",
+         {"/Wiersze/Luzne/w[4]", "/Wiersze/Luzne/g/x", "/Wiersze/Luzne/w[9]/q", "/Wiersze/Luzne/o:x"}},
+        {"lax: xsi attributes on rows",
+         "<Luzne><Naglowek/>" + rows(1, 3) + "<w xsi:type=\"Brak\"/><w xsi:nil=\"true\"/><nieznany xsi:type=\"Brak\"><b/></nieznany>" + rows(4, 2) + "</Luzne>",
+         {"/Wiersze/Luzne/w[4]", "/Wiersze/Luzne/w[5]", "/Wiersze/Luzne/nieznany", "/Wiersze/Luzne/nieznany"}},
+        {"strict: names without a declaration, a repeated key",
+         "<Scisle><Naglowek/>" + rows(1, 3) + "<nieznany/>" + rows(4, 2) + "<w k=\"zly\"/>" + rows(2, 2) + "<Naglowek/>" + rows(9, 2) + "</Scisle>",
+         {"/Wiersze/Scisle/nieznany", "/Wiersze/Scisle/w[6]", "/Wiersze/Scisle/w[6]", "/Wiersze/Scisle/w[7]", "/Wiersze/Scisle/w[8]",
+          "/Wiersze/Scisle/Naglowek[2]"}},
+        {"lax choice: a branch the element takes, then rows", "<Wybor><o:r/><o:r><x/></o:r><o:r/><o:r/><Naglowek/></Wybor><Wybor><Naglowek/><o:r/></Wybor>",
+         {"/Wiersze/Wybor[2]/o:r"}},
+    };
+    const auto cache = CacheWith("", XsdData("wildcard-rows.xsd"));
+    const std::string path = ::testing::TempDir() + "/zv-wildcard-rows-" + std::to_string(getpid()) + ".xml";
+    struct Run {
+        ParseError first;
+        std::vector<zv::FoundError> all;
+    };
+    const auto run = [&](bool leaveOut) {
+        zv::xsd::detail::WildcardRows::Enable(leaveOut);
+        zv::RunControl control;
+        control.SetCollectErrors(true);
+        zv::RunControl::Scope scope(&control);
+        Run r;
+        r.first = LoadThenValidate(path, cache);
+        r.all = control.Errors().Kept();
+        return r;
+    };
+    for (const Case& c : cases) {
+        for (const char* encoding : {"UTF-8", "ISO-8859-2"}) {
+            SCOPED_TRACE(std::string(c.name) + " / " + encoding);
+            std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"" << encoding << "\"?>\n"
+                                                  << "<Wiersze xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:o=\"urn:obce\">\n"
+                                                  << c.body << "\n</Wiersze>\n";
+            const Run written = run(false);
+            const Run leftOut = run(true);
+            std::vector<std::string> paths;
+            for (const zv::FoundError& e : leftOut.all) paths.push_back(e.path);
+            EXPECT_EQ(paths, c.paths);
+            EXPECT_EQ(leftOut.all.size(), written.all.size());
+            for (std::size_t i = 0; i < std::min(written.all.size(), leftOut.all.size()); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(leftOut.all[i].line, written.all[i].line);
+                EXPECT_EQ(leftOut.all[i].column, written.all[i].column);
+                EXPECT_EQ(leftOut.all[i].offset, written.all[i].offset);
+                EXPECT_EQ(leftOut.all[i].path, written.all[i].path);
+                EXPECT_EQ(leftOut.all[i].reason, written.all[i].reason);
+            }
+            EXPECT_EQ(leftOut.first.errorCode, written.first.errorCode);
+            EXPECT_EQ(leftOut.first.reason, written.first.reason);
+            EXPECT_EQ(leftOut.first.filepos, written.first.filepos);
+        }
+    }
+    std::remove(path.c_str());
 }

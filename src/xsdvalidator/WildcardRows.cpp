@@ -1,0 +1,170 @@
+#include "WildcardRows.h"
+
+#include <atomic>
+
+#include <libxml/schemasInternals.h>
+#include <libxml/xmlschemastypes.h>
+#include <libxml/xmlregexp.h>
+#include <libxml/xmlversion.h>
+
+namespace zv::xsd::detail {
+
+namespace {
+
+// The opening of libxml2's validation context and of its record of an open
+// element (xmlschemas.c), laid out as in 2.9: the depth, the records of the
+// open elements and the identity constraints being evaluated; an element's
+// name and the type it is validated against. Nothing is left out on another
+// release.
+#if LIBXML_VERSION >= 20900 && LIBXML_VERSION < 21000
+constexpr bool kKnownLayout = true;
+#else
+constexpr bool kKnownLayout = false;
+#endif
+
+struct NodeInfo {
+    int nodeType;
+    xmlNodePtr node;
+    int nodeLine;
+    const xmlChar* localName;
+    const xmlChar* nsName;
+    const xmlChar* value;
+    xmlSchemaValPtr val;
+    const xmlSchemaType* typeDef;
+};
+
+struct ValidationContext {
+    int type;
+    void* errCtxt;
+    void (*error)();
+    void (*warning)();
+    void (*serror)();
+    xmlSchemaPtr schema;
+    xmlDocPtr doc;
+    xmlParserInputBufferPtr input;
+    xmlCharEncoding enc;
+    xmlSAXHandlerPtr sax;
+    xmlParserCtxtPtr parserCtxt;
+    void* user_data;
+    char* filename;
+    int err;
+    int nberrors;
+    xmlNodePtr node;
+    xmlNodePtr cur;
+    xmlRegExecCtxtPtr regexp;
+    xmlSchemaValPtr value;
+    int valueWS;
+    int options;
+    xmlNodePtr validationRoot;
+    void* pctxt;
+    int xsiAssemble;
+    int depth;
+    NodeInfo** elemInfos;
+    int sizeElemInfos;
+    NodeInfo* inode;
+    void* aidcs;
+    void* xpathStates;  // the first identity-constraint evaluation under way
+};
+
+std::atomic<bool> enabled{true};
+
+const char* const kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+
+bool AnyXsiAttribute(int attributeCount, const xmlChar** attributes) {
+    for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar* uri = attributes[5 * i + 2];
+        if (uri != nullptr && xmlStrEqual(uri, reinterpret_cast<const xmlChar*>(kXsiNamespace)) != 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void WildcardRows::Enable(bool on) { enabled.store(on, std::memory_order_relaxed); }
+
+WildcardRows::WildcardRows(SchemaIds& ids, xmlSchemaValidCtxtPtr validation) : ids_(ids), validation_(validation) {}
+
+const xmlSchemaType** WildcardRows::ValidatorType(const xmlSchemaType* expected) const {
+    if (!kKnownLayout || validation_ == nullptr) return nullptr;
+    auto* context = reinterpret_cast<ValidationContext*>(validation_);
+    const int depth = context->depth;
+    if (depth < 0 || depth >= context->sizeElemInfos || context->elemInfos == nullptr) return nullptr;
+    NodeInfo* parent = context->elemInfos[depth];
+    // The validator's current element must be this parent, of the type
+    // followed here.
+    if (parent == nullptr || parent != context->inode || parent->typeDef != expected) return nullptr;
+    return &parent->typeDef;
+}
+
+bool WildcardRows::ConstraintsActive() const {
+    return reinterpret_cast<const ValidationContext*>(validation_)->xpathStates != nullptr;
+}
+
+WildcardRows::Hand WildcardRows::Start(const xmlChar* local, const xmlChar* uri, int attributeCount,
+                                       const xmlChar** attributes) {
+    taking_ = nullptr;
+    if (leftOut_ > 0) {
+        ++leftOut_;
+        return Hand::None;
+    }
+    const bool xsi = AnyXsiAttribute(attributeCount, attributes);
+    Hand hand = Hand::Whole;
+    const xmlSchemaType* type = nullptr;
+    if (levels_.empty()) {
+        type = ids_.RootType(uri, local);
+    } else {
+        const Level& parent = levels_.back();
+        if (!parent.skipRest && parent.type != nullptr) {
+            type = ids_.ChildType(parent.type, uri, local);
+            taking_ = ids_.RepeatingWildcard(parent.type, uri, local);
+            const xmlSchemaWildcard* wild = taking_;
+            if (wild != nullptr && parent.last == wild && enabled.load(std::memory_order_relaxed) &&
+                ValidatorType(parent.type) != nullptr) {
+                if (wild->processContents == XML_SCHEMAS_ANY_SKIP) {
+                    if (!ConstraintsActive()) hand = Hand::None;
+                } else if (!xsi && (wild->processContents == XML_SCHEMAS_ANY_LAX || ids_.GlobalElement(uri, local))) {
+                    hand = Hand::NoPush;
+                }
+            }
+        }
+    }
+    // Under an xsi: attribute (xsi:type, xsi:nil) the type is not followed.
+    if (xsi) type = nullptr;
+    if (hand == Hand::None) {
+        leftOut_ = 1;
+        return hand;
+    }
+    levels_.push_back(Level{type, false, nullptr});
+    return hand;
+}
+
+void WildcardRows::Started(bool rejected, bool unexpected) {
+    if (levels_.empty()) return;
+    if (rejected || unexpected) levels_.back().type = nullptr;
+    if (levels_.size() < 2) return;
+    Level& parent = levels_[levels_.size() - 2];
+    if (unexpected) parent.skipRest = true;
+    parent.last = unexpected ? nullptr : taking_;
+}
+
+bool WildcardRows::End() {
+    if (leftOut_ > 0) {
+        --leftOut_;
+        return false;
+    }
+    if (!levels_.empty()) levels_.pop_back();
+    return true;
+}
+
+WildcardRows::Swap WildcardRows::Before(Hand hand) {
+    Swap swap;
+    if (hand != Hand::NoPush || levels_.size() < 2) return swap;
+    const xmlSchemaType** slot = ValidatorType(levels_[levels_.size() - 2].type);
+    if (slot == nullptr) return swap;
+    swap.slot = slot;
+    swap.was = *slot;
+    *slot = xmlSchemaGetBuiltInType(XML_SCHEMAS_ANYTYPE);
+    return swap;
+}
+
+}  // namespace zv::xsd::detail
