@@ -43,8 +43,8 @@ wineboot -i >/dev/null 2>&1 || true
 status=0
 # A Wine process now and then hangs in its own exit under load (its last
 # thread waits on the Wine server for good): such a test is stopped after
-# four minutes and tried once more.
-ctest --test-dir build-win64 -j"$(nproc)" -LE bigfile --output-on-failure --timeout 240 \
+# a minute and a half and tried once more.
+ctest --test-dir build-win64 -j"$(nproc)" -LE bigfile --output-on-failure --timeout 90 \
   --repeat until-pass:2 || status=$?
 wineserver -k 2>/dev/null || true
 exit $status
