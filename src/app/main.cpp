@@ -8,13 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "files/LibxmlStart.h"
 #include "files/ProgramArguments.h"
 
 int main(int argc, char** argv) {
-    // Before anything reaches libxml2, so all of its blocks come from one heap.
-    zv::files::UseThreadHeapForLibxml();
-    zv::files::StartLibxml();
     zv::app::Application application(argv[0]);
     zv::TForm_Kartelo Form_Kartelo(zv::DefaultMethods());
     // Destroyed before the window: stores what the close did not, then writes the file.

@@ -21,7 +21,6 @@
 #include "forms/DocumentHead.h"
 #include "forms/KnownForms.h"
 #include "schemastore/SchemaStore.h"
-#include "files/LibxmlStart.h"
 #include "files/ProgramArguments.h"
 #include "files/Utf8Console.h"
 
@@ -229,9 +228,6 @@ int ListSchemas(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before anything reaches libxml2, so all of its blocks come from one heap.
-    zv::files::UseThreadHeapForLibxml();
-    zv::files::StartLibxml();
     const zv::files::Utf8Console console;
     const std::vector<std::string> args = zv::files::ProgramArguments(argc, argv);
     for (const std::string& arg : args) {

@@ -9,21 +9,13 @@
 
 #include "CallControl.h"
 #include "UnwindSafeAllocation.h"
-#include "files/ThreadHeap.h"
 
 namespace mwxv {
 
 namespace {
 
-// On Windows from the heap of per-thread caches: Wine's heap locks on every
-// call, and a DLL's allocations do not go through the program's operator new.
-#ifdef _WIN32
-void* BlockMemory(std::size_t size) { return zv::files::heap::Allocate(size); }
-void FreeBlock(void* block) { zv::files::heap::Free(block); }
-#else
 void* BlockMemory(std::size_t size) { return std::malloc(size); }
 void FreeBlock(void* block) { std::free(block); }
-#endif
 
 }  // namespace
 

@@ -21,7 +21,6 @@
 #include "LibxmlErrorRoute.h"
 #include "ElementPath.h"
 #include "SourceLine.h"
-#include "files/LibxmlStart.h"
 #include "files/Utf8File.h"
 #include "messages/Reasons.h"
 #include "platform/LibxmlEncodings.h"

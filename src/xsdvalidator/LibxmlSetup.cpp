@@ -19,7 +19,6 @@
 #include <libxml/xmlIO.h>
 
 #include "XsdValidator.h"
-#include "files/LibxmlStart.h"
 #include "files/Utf8File.h"
 #include "platform/LibxmlEncodings.h"
 #include "runcontrol/RunControl.h"
