@@ -41,10 +41,12 @@ scripts/windows/build.sh
 export WINEPREFIX="${ZV_WIN_CACHE:-$HOME/.cache/zvsondrex-win64}/wine-tests" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1 || true
 status=0
-# A Wine process now and then hangs in its own exit under load (its last
-# thread waits on the Wine server for good): such a test is stopped after
-# a minute and a half and tried once more.
-ctest --test-dir build-win64 -j"$(nproc)" -LE bigfile --output-on-failure --timeout 90 \
-  --repeat until-pass:2 || status=$?
+# A Wine process now and then hangs in its own exit, the more often the
+# more run at once (its last thread waits on the Wine server for good):
+# at most eight run side by side, and a test that hangs is stopped after a
+# minute and a half and tried again, up to three times in all.
+wine_jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+ctest --test-dir build-win64 -j"$wine_jobs" -LE bigfile --output-on-failure --timeout 90 \
+  --repeat until-pass:3 || status=$?
 wineserver -k 2>/dev/null || true
 exit $status

@@ -1,7 +1,5 @@
 #include "LibxmlEncodings.h"
 
-#include "files/LibxmlStart.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -283,7 +281,7 @@ bool AddLibxmlEncoding(const std::vector<const char*>& names, const ByteTable& t
 void InitLibxml2() {
     static std::once_flag once;
     std::call_once(once, [] {
-        files::StartLibxml();
+        xmlInitParser();
 #if !defined(LIBXML_ICONV_ENABLED) && !defined(LIBXML_ICU_ENABLED)
         AddWhatIconvReads();
 #endif
