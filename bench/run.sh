@@ -71,10 +71,10 @@ ns="http://jpk.mf.gov.pl/wzor/2026/12/14/12141/"
 
 # The DLLs zvsondrex-cli.exe loads that Windows itself does not carry, and the
 # folders of this machine where each may be found when it is not beside the exe.
-win_dlls="libxml2.dll libxerces-c.dll libcurl.dll Qt6Core.dll Qt6Gui.dll libstdc++-6.dll libgcc_s_seh-1.dll
+win_dlls="libxml2.dll libxerces-c.dll libcurl.dll libmimalloc.dll Qt6Core.dll Qt6Gui.dll libstdc++-6.dll libgcc_s_seh-1.dll
   libwinpthread-1.dll zlib1.dll"
 win_cache="${ZV_WIN_CACHE:-$HOME/.cache/zvsondrex-win64}"
-win_dll_folders="$win_cache/libxml2/bin $win_cache/xerces-c/bin $win_cache/curl/bin $win_cache/qt6/bin
+win_dll_folders="$win_cache/libxml2/bin $win_cache/xerces-c/bin $win_cache/curl/bin $win_cache/mimalloc/bin $win_cache/qt6/bin
   /usr/x86_64-w64-mingw32/lib /usr/lib/gcc/x86_64-w64-mingw32/12-posix"
 
 # wine_setup: checks the Windows build and Wine, sets WINEPATH for the DLLs

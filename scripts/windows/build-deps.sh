@@ -1,12 +1,12 @@
 #!/bin/bash
 # Cross-builds for 64-bit Windows, from Debian's own source packages, the
-# libraries the program links: libxml2, Xerces-C, libcurl (Schannel) and,
-# with --qt, Qt's base modules. Each lands in a prefix of its own under the
-# cache folder, with a stamp naming the source it came from, so the next run
-# reuses it: ${ZV_WIN_CACHE:-~/.cache/zvsondrex-win64}.
+# libraries the program links: libxml2, Xerces-C, libcurl (Schannel),
+# mimalloc and, with --qt, Qt's base modules. Each lands in a prefix of its
+# own under the cache folder, with a stamp naming the source it came from,
+# so the next run reuses it: ${ZV_WIN_CACHE:-~/.cache/zvsondrex-win64}.
 #
 #   scripts/windows/build-deps.sh [--qt]
-#   scripts/windows/build-deps.sh --only qt|libxml2|xerces|curl
+#   scripts/windows/build-deps.sh --only qt|libxml2|xerces|curl|mimalloc
 #
 # Prints, as its last line, the prefixes separated by semicolons.
 set -euo pipefail
@@ -109,6 +109,25 @@ build_curl() {
   stamp "$prefix" "$source"
 }
 
+build_mimalloc() {
+  local source prefix="$cache/mimalloc"
+  source="$(unpacked mimalloc '^mimalloc')"
+  stale "$prefix" "$source" || return 0
+  echo "Building mimalloc for Windows from $(basename "$source")" >&2
+  # A DLL of its own, so the program and the validator library share one
+  # heap, and it ends in the DLL's detach, after the process's other threads.
+  # It replaces nothing: only the callers that ask for it (mimalloc.h) use it.
+  configure mimalloc "$source" "$prefix" \
+    -DMI_BUILD_SHARED=ON -DMI_BUILD_STATIC=OFF -DMI_BUILD_OBJECT=OFF \
+    -DMI_BUILD_TESTS=OFF -DMI_OVERRIDE=OFF -DMI_WIN_REDIRECT=OFF \
+    -DMI_INSTALL_TOPLEVEL=ON >/dev/null
+  cmake --build "$cache/build-mimalloc" -j"$jobs" >/dev/null
+  cmake --install "$cache/build-mimalloc" >/dev/null
+  # Beside the other libraries' DLLs, where the build and the release look.
+  mkdir -p "$prefix/bin" && cp "$prefix/lib/libmimalloc.dll" "$prefix/bin/"
+  stamp "$prefix" "$source"
+}
+
 build_qt() {
   local source prefix="$cache/qt6"
   source="$(unpacked qt6-base '^qtbase')"
@@ -143,7 +162,8 @@ fi
 build_libxml2
 build_xerces
 build_curl
-prefixes="$cache/libxml2;$cache/xerces-c;$cache/curl"
+build_mimalloc
+prefixes="$cache/libxml2;$cache/xerces-c;$cache/curl;$cache/mimalloc"
 if [ "$with_qt" = 1 ]; then
   build_qt
   prefixes="$prefixes;$cache/qt6"

@@ -17,17 +17,20 @@ rm -rf "$target"
 mkdir -p "$target/licencje"
 bin="$build/bin"
 for file in zvsondrex-cli.exe mwXmlValidator.dll libzvautostring.dll; do cp "$bin/$file" "$target/"; done
-[ -f "$bin/zvSondrex.exe" ] && cp "$bin/zvSondrex.exe" "$target/"
+# With Qt: the window, and the command-line program's PDF report.
+for file in zvSondrex.exe zvreportpdf.dll; do [ -f "$bin/$file" ] && cp "$bin/$file" "$target/"; done
 cp -r "$bin/schemas" "$target/schemas"
 
 cp "$runtime/libstdc++-6.dll" "$runtime/libgcc_s_seh-1.dll" "$sysroot/libwinpthread-1.dll" "$sysroot/zlib1.dll" "$target/"
-cp "$cache/libxml2/bin/libxml2.dll" "$cache/xerces-c/bin/libxerces-c.dll" "$cache/curl/bin/libcurl.dll" "$target/"
+cp "$cache/libxml2/bin/libxml2.dll" "$cache/xerces-c/bin/libxerces-c.dll" "$cache/curl/bin/libcurl.dll" \
+  "$cache/mimalloc/bin/libmimalloc.dll" "$target/"
 
 source_of() { ls -d "$cache"/src/tree-"$1"*/*/ | head -1; }
 cp "$(source_of libxml2)Copyright" "$target/licencje/libxml2.txt"
 cp "$(source_of xerces-c)LICENSE" "$target/licencje/xerces-c.txt"
 cat "$(source_of xerces-c)NOTICE" >>"$target/licencje/xerces-c.txt"
 cp "$(source_of curl)COPYING" "$target/licencje/curl.txt"
+cp "$(source_of mimalloc)LICENSE" "$target/licencje/mimalloc.txt"
 cp /usr/share/doc/libz-mingw-w64/copyright "$target/licencje/zlib.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$target/licencje/gcc-runtime.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$target/licencje/mingw-w64.txt"
@@ -36,7 +39,8 @@ if [ -f "$target/zvSondrex.exe" ]; then
   qt="$cache/qt6"
   for module in Core Gui Widgets; do cp "$qt/bin/Qt6$module.dll" "$target/"; done
   mkdir -p "$target/plugins/platforms" "$target/plugins/styles" "$target/plugins/imageformats" "$target/translations"
-  cp "$qt/plugins/platforms/qwindows.dll" "$target/plugins/platforms/"
+  # The window's platform, and the one the PDF report is drawn on without a window.
+  cp "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/platforms/qoffscreen.dll" "$target/plugins/platforms/"
   cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$target/plugins/styles/"
   cp "$qt/plugins/imageformats/qico.dll" "$target/plugins/imageformats/"
   # Qt's own dialogs and buttons in Polish (the files are the same on every system).

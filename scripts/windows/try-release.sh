@@ -38,6 +38,12 @@ echo "== the portable program in $portable"
 python3 tests/windows/cli_under_wine.py --linux build/bin/zvsondrex-cli \
   --windows "$portable/zvsondrex-cli.exe" --data tests/data --samples samples --realdata "$realdata"
 tests/windows/window_under_wine.sh "$portable/zvSondrex.exe" samples build-win64/artifacts/window-under-wine.png
+# The PDF report, whose Qt the command-line program loads only for it.
+report="$folder/Raport ze sprawdzenia.pdf"
+wine "$portable/zvsondrex-cli.exe" --report "$report" samples/deklaracja.xml >/dev/null \
+  || { echo "the portable program wrote no report"; exit 1; }
+[ "$(head -c 5 "$report")" = "%PDF-" ] || { echo "the report is no PDF document"; exit 1; }
+echo "the portable program writes its PDF report"
 
 echo "== the installer"
 wine "$setup" /S

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "files/ProgramArguments.h"
+#include "platform/Heap.h"
 
 int main(int argc, char** argv) {
+    // Before anything reaches libxml2.
+    zv::platform::heap::UseForLibxml();
     zv::app::Application application(argv[0]);
     zv::TForm_Kartelo Form_Kartelo(zv::DefaultMethods());
     // Destroyed before the window: stores what the close did not, then writes the file.

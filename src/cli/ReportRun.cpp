@@ -8,12 +8,32 @@
 #include "LastLines.h"
 
 #ifdef ZV_PDF_REPORT
-#include <QGuiApplication>
-
-#include "ReportPdf.h"
+#include "ConsoleReportPdf.h"
+#include "files/ModuleBesideProgram.h"
 #endif
 
 namespace zv::cli {
+
+#ifdef ZV_PDF_REPORT
+namespace {
+
+bool WritePdf(const errorreport::ValidationReport& report, const std::string& path, std::string& error) {
+#ifdef ZV_PDF_REPORT_MODULE
+    const auto write = reinterpret_cast<reportpdf::ConsoleReportPdfWriter>(
+        files::ProcedureBesideProgram(reportpdf::kConsoleReportPdfModule, reportpdf::kConsoleReportPdfExport));
+    if (write == nullptr) {
+        error = std::string("nie można wczytać ") + reportpdf::kConsoleReportPdfModule +
+                ", bez którego nie powstanie raport PDF";
+        return false;
+    }
+    return write(report, path, error);
+#else
+    return reportpdf::WriteReportPdfFromConsole(report, path, error);
+#endif
+}
+
+}  // namespace
+#endif
 
 int RunWithReport(FormState& fields, bool json, bool allErrors, const std::string& pdfPath) {
 #ifndef ZV_PDF_REPORT
@@ -29,17 +49,8 @@ int RunWithReport(FormState& fields, bool json, bool allErrors, const std::strin
     fields = check.fields;
     ShowLastLines(view, check.fields, check.result);
 
-    // Qt's PDF writer needs a GUI application; "offscreen" needs no display.
-    static char name[] = "zvsondrex-cli";
-    static char platformOption[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platformOption, platform, nullptr};
-    int argc = 3;
-    // Qt's notes about the platform are not the command line's output.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    QGuiApplication application(argc, argv);
     std::string error;
-    if (!reportpdf::WriteReportPdf(batch::ReportOf(check, ZV_PROGRAM_VERSION), pdfPath, error)) {
+    if (!WritePdf(batch::ReportOf(check, ZV_PROGRAM_VERSION), pdfPath, error)) {
         std::cerr << "zvsondrex-cli: " << error << "\n";
         return batch::kNoVerdict;
     }

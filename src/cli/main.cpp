@@ -23,6 +23,7 @@
 #include "schemastore/SchemaStore.h"
 #include "files/ProgramArguments.h"
 #include "files/Utf8Console.h"
+#include "platform/Heap.h"
 
 namespace {
 
@@ -228,6 +229,8 @@ int ListSchemas(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything reaches libxml2.
+    zv::platform::heap::UseForLibxml();
     const zv::files::Utf8Console console;
     const std::vector<std::string> args = zv::files::ProgramArguments(argc, argv);
     for (const std::string& arg : args) {

@@ -9,13 +9,14 @@
 
 #include "CallControl.h"
 #include "UnwindSafeAllocation.h"
+#include "platform/Heap.h"
 
 namespace mwxv {
 
 namespace {
 
-void* BlockMemory(std::size_t size) { return std::malloc(size); }
-void FreeBlock(void* block) { std::free(block); }
+void* BlockMemory(std::size_t size) { return zv::platform::heap::Allocate(size); }
+void FreeBlock(void* block) { zv::platform::heap::Free(block); }
 
 }  // namespace
 
