@@ -125,6 +125,15 @@ build_mimalloc() {
   cmake --install "$cache/build-mimalloc" >/dev/null
   # Beside the other libraries' DLLs, where the build and the release look.
   mkdir -p "$prefix/bin" && cp "$prefix/lib/libmimalloc.dll" "$prefix/bin/"
+  # mimalloc exports its DllMain, so its import library offers one: a DLL
+  # linking it without a DllMain of its own (the validator library) would
+  # take it as its own and start mimalloc's process and threads a second
+  # time. The import library is made anew without it.
+  x86_64-w64-mingw32-objdump -p "$prefix/bin/libmimalloc.dll" \
+    | awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^\t\[/{print $3} f&&/^$/{f=0}' \
+    | grep -vx DllMain | { echo "LIBRARY libmimalloc.dll"; echo "EXPORTS"; cat; } >"$prefix/lib/libmimalloc.def"
+  x86_64-w64-mingw32-dlltool --input-def "$prefix/lib/libmimalloc.def" --dllname libmimalloc.dll \
+    --output-lib "$prefix/lib/libmimalloc.dll.a"
   stamp "$prefix" "$source"
 }
 
