@@ -842,6 +842,7 @@ TEST(DocumentValidation, WildcardRowsGiveTheSameErrorsWhenLeftOutOfTheParentsMod
          {"/Wiersze/Rozszerzone/o:r[3]", "/Wiersze/Rozszerzone/o:r[3]", "/Wiersze/Rozszerzone[2]", "/Wiersze/Rozszerzone[3]/Naglowek[2]",
           "/Wiersze/Rozszerzone[4]/o:r[2]"}},
         {"skip under a key whose selector names the rows", "<Klucze><Naglowek/>" + rows(1, 3) + rows(1, 3) + "<w/><o:x/></Klucze>", {"/Wiersze/Klucze/o:x"}},
+        {"skip under a field that names the rows", "<Pola><Naglowek/>" + rows(1, 3) + "<g/></Pola>", {}},
         {"counted: too few rows, too many rounds",
          "<Liczone><Naglowek/>" + rows(1, 2) + "<Stopka/></Liczone><Liczone><Naglowek/>" + rows(1, 4) +
              "<Stopka/><o:r/><o:r/><Stopka/><o:r/><o:r/><Stopka/><o:r/><o:r/><Stopka/><o:r/></Liczone>",
