@@ -256,6 +256,37 @@ const xmlSchemaType* SchemaIds::ChildType(const xmlSchemaType* parent, const xml
     return found;
 }
 
+namespace {
+
+// Whether libxml2 builds a group of these bounds (sequence or choice) into
+// the parent's automaton without a counter that repeats of a particle inside
+// could move: once (min 0 or 1), or unbounded with at most one required. A
+// sequence so bounded has no counter at all; an unbounded choice counts its
+// rounds from 0 without a bound (below libxml2's 2^30).
+bool FreeBounds(const Particle* particle) {
+    return particle->minOccurs <= 1 && (particle->maxOccurs == 1 || particle->maxOccurs == kUnbounded);
+}
+
+// The particle of `wild` among `particles` (a model group's), reached
+// through groups of free bounds only, or null.
+const Particle* ParticleOfWildcard(const TreeItem* particles, const xmlSchemaWildcard* wild, int depth = 0) {
+    for (const TreeItem* p = particles; p != nullptr && depth < 256; p = p->next) {
+        if (p->type != XML_SCHEMA_TYPE_PARTICLE || p->children == nullptr) continue;
+        const auto* particle = reinterpret_cast<const Particle*>(p);
+        const TreeItem* term = p->children;
+        if (term == reinterpret_cast<const TreeItem*>(wild)) return particle;
+        // A group reference's term is its definition, whose model group
+        // takes the reference's bounds.
+        const TreeItem* group = term->type == XML_SCHEMA_TYPE_GROUP ? term->children : term;
+        if (group == nullptr || (group->type != XML_SCHEMA_TYPE_SEQUENCE && group->type != XML_SCHEMA_TYPE_CHOICE)) continue;
+        if (!FreeBounds(particle)) continue;
+        if (const Particle* found = ParticleOfWildcard(group->children, wild, depth + 1)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 const xmlSchemaWildcard* SchemaIds::RepeatingWildcard(const xmlSchemaType* parent, const xmlChar* ns, const xmlChar* local) {
     if (parent == nullptr || !kKnownLayout) return nullptr;
     const Key key{parent, ns, local};
@@ -263,35 +294,28 @@ const xmlSchemaWildcard* SchemaIds::RepeatingWildcard(const xmlSchemaType* paren
     if (cached != wildcards_.end()) return cached->second;
 
     const xmlSchemaWildcard* found = nullptr;
-    const auto* top = reinterpret_cast<const Particle*>(ParticleOf(parent));
-    const TreeItem* group = top != nullptr ? top->item.children : nullptr;
-    if (group != nullptr && top->minOccurs == 1 && top->maxOccurs == 1 &&
-        (group->type == XML_SCHEMA_TYPE_SEQUENCE || group->type == XML_SCHEMA_TYPE_CHOICE)) {
-        const Particle* candidate = nullptr;
-        for (const TreeItem* p = group->children; p != nullptr; p = p->next) {
-            const auto* particle = reinterpret_cast<const Particle*>(p);
-            const TreeItem* term = p->children;
-            const bool fits = p->type == XML_SCHEMA_TYPE_PARTICLE && term != nullptr && term->type == XML_SCHEMA_TYPE_ANY &&
-                              particle->maxOccurs == kUnbounded && particle->minOccurs <= 1 &&
-                              Allows(reinterpret_cast<const xmlSchemaWildcard*>(term), ns);
-            if (group->type == XML_SCHEMA_TYPE_SEQUENCE) candidate = fits && p->next == nullptr ? particle : nullptr;
-            else if (fits && candidate == nullptr) candidate = particle;
-        }
-        if (candidate != nullptr) {
-            const auto* wild = reinterpret_cast<const xmlSchemaWildcard*>(candidate->item.children);
-            const auto* global = static_cast<const xmlSchemaElement*>(Global(Slot::Element, ns, local));
-            if (global != nullptr && global->type != XML_SCHEMA_TYPE_ELEMENT) global = nullptr;
-            int takers = 0;  // wildcards of the model that take the name, this one included
-            bool named = false;
-            WalkModel(
-                &top->item,
-                [&](const xmlSchemaElement* decl) {
-                    if (ParticleTakes(decl, global, ns, local)) named = true;
-                },
-                [&](const xmlSchemaWildcard* w) {
-                    if (Allows(w, ns)) ++takers;
-                });
-            if (!named && takers == 1) found = wild;
+    if (const TreeItem* top = ParticleOf(parent)) {
+        const auto* global = static_cast<const xmlSchemaElement*>(Global(Slot::Element, ns, local));
+        if (global != nullptr && global->type != XML_SCHEMA_TYPE_ELEMENT) global = nullptr;
+        const xmlSchemaWildcard* taker = nullptr;
+        int takers = 0;  // wildcards of the model that take the name
+        bool named = false;
+        WalkModel(
+            top,
+            [&](const xmlSchemaElement* decl) {
+                if (ParticleTakes(decl, global, ns, local)) named = true;
+            },
+            [&](const xmlSchemaWildcard* w) {
+                if (!Allows(w, ns)) return;
+                ++takers;
+                taker = w;
+            });
+        if (!named && takers == 1) {
+            // The wildcard loops on itself (its own counter, from 0 without
+            // a bound, is all a repeat moves) and every group around it is
+            // free of counters a repeat could move.
+            const Particle* particle = ParticleOfWildcard(top, taker);
+            if (particle != nullptr && particle->maxOccurs == kUnbounded && particle->minOccurs <= 1) found = taker;
         }
     }
     wildcards_.emplace(key, found);

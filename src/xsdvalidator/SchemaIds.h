@@ -41,10 +41,12 @@ public:
 
     // The wildcard that alone takes a child of this name under an element of
     // `parent`, when repeating it leaves the parent's content model where it
-    // was: the model is one sequence or choice (occurring once) with the
-    // wildcard as its last particle (for a sequence) or one of its branches
-    // (for a choice), unbounded and at most once required, and no element
-    // particle or other wildcard of the model takes the name. Null otherwise.
+    // was: the wildcard is unbounded and at most once required, no element
+    // particle or other wildcard of the model takes the name, and every
+    // sequence or choice around it (nested, a group reference, a derived
+    // type's base) occurs at most once or is unbounded, never more than
+    // once required, so libxml2 gives none of them a counter a repeat could
+    // move. Null otherwise.
     const xmlSchemaWildcard* RepeatingWildcard(const xmlSchemaType* parent, const xmlChar* ns, const xmlChar* local);
     // Whether the schema (or one it imports) declares this element globally.
     bool GlobalElement(const xmlChar* ns, const xmlChar* local) const { return Global(Slot::Element, ns, local) != nullptr; }

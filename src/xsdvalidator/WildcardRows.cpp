@@ -12,9 +12,8 @@ namespace zv::xsd::detail {
 namespace {
 
 // The opening of libxml2's validation context and of its record of an open
-// element (xmlschemas.c), laid out as in 2.9: the depth, the records of the
-// open elements and the identity constraints being evaluated; an element's
-// name and the type it is validated against. Nothing is left out on another
+// element (xmlschemas.c), laid out as in 2.9: the depth and the records of
+// the open elements; an element's name and the type it is validated against. Nothing is left out on another
 // release.
 #if LIBXML_VERSION >= 20900 && LIBXML_VERSION < 21000
 constexpr bool kKnownLayout = true;
@@ -62,20 +61,26 @@ struct ValidationContext {
     NodeInfo** elemInfos;
     int sizeElemInfos;
     NodeInfo* inode;
-    void* aidcs;
-    void* xpathStates;  // the first identity-constraint evaluation under way
 };
 
 std::atomic<bool> enabled{true};
 
 const char* const kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 
-bool AnyXsiAttribute(int attributeCount, const xmlChar** attributes) {
+// Which xsi: attributes the start tag has.
+struct Xsi {
+    bool any = false;
+    bool type = false;
+};
+Xsi XsiAttributes(int attributeCount, const xmlChar** attributes) {
+    Xsi xsi;
     for (int i = 0; i < attributeCount; ++i) {
         const xmlChar* uri = attributes[5 * i + 2];
-        if (uri != nullptr && xmlStrEqual(uri, reinterpret_cast<const xmlChar*>(kXsiNamespace)) != 0) return true;
+        if (uri == nullptr || xmlStrEqual(uri, reinterpret_cast<const xmlChar*>(kXsiNamespace)) == 0) continue;
+        xsi.any = true;
+        if (xmlStrEqual(attributes[5 * i], reinterpret_cast<const xmlChar*>("type")) != 0) xsi.type = true;
     }
-    return false;
+    return xsi;
 }
 
 }  // namespace
@@ -96,10 +101,6 @@ const xmlSchemaType** WildcardRows::ValidatorType(const xmlSchemaType* expected)
     return &parent->typeDef;
 }
 
-bool WildcardRows::ConstraintsActive() const {
-    return reinterpret_cast<const ValidationContext*>(validation_)->xpathStates != nullptr;
-}
-
 WildcardRows::Hand WildcardRows::Start(const xmlChar* local, const xmlChar* uri, int attributeCount,
                                        const xmlChar** attributes) {
     taking_ = nullptr;
@@ -107,7 +108,7 @@ WildcardRows::Hand WildcardRows::Start(const xmlChar* local, const xmlChar* uri,
         ++leftOut_;
         return Hand::None;
     }
-    const bool xsi = AnyXsiAttribute(attributeCount, attributes);
+    const Xsi xsi = XsiAttributes(attributeCount, attributes);
     Hand hand = Hand::Whole;
     const xmlSchemaType* type = nullptr;
     if (levels_.empty()) {
@@ -120,16 +121,20 @@ WildcardRows::Hand WildcardRows::Start(const xmlChar* local, const xmlChar* uri,
             const xmlSchemaWildcard* wild = taking_;
             if (wild != nullptr && parent.last == wild && enabled.load(std::memory_order_relaxed) &&
                 ValidatorType(parent.type) != nullptr) {
+                // A skipped row never reaches libxml2's identity constraints
+                // either: it stops at the wildcard before their evaluation,
+                // and nothing inside it is looked at.
                 if (wild->processContents == XML_SCHEMAS_ANY_SKIP) {
-                    if (!ConstraintsActive()) hand = Hand::None;
-                } else if (!xsi && (wild->processContents == XML_SCHEMAS_ANY_LAX || ids_.GlobalElement(uri, local))) {
+                    hand = Hand::None;
+                } else if (ids_.GlobalElement(uri, local) ||
+                           (wild->processContents == XML_SCHEMAS_ANY_LAX && !xsi.type)) {
                     hand = Hand::NoPush;
                 }
             }
         }
     }
     // Under an xsi: attribute (xsi:type, xsi:nil) the type is not followed.
-    if (xsi) type = nullptr;
+    if (xsi.any) type = nullptr;
     if (hand == Hand::None) {
         leftOut_ = 1;
         return hand;

@@ -17,16 +17,18 @@ namespace zv::xsd::detail {
 // loops on itself and nothing else in the model takes the name), so the
 // parent's automaton need not see it:
 //
-// - under processContents="skip", the validator checks nothing of the row,
-//   so the row is not handed to it at all (start, text, end), unless an
-//   identity constraint is being evaluated, which may look at it;
+// - under processContents="skip", the validator checks nothing of the row
+//   (not even an identity constraint's selector or field: it stops at the
+//   wildcard before their evaluation), so the row is not handed to it at all
+//   (start, text, end);
 // - under "lax" and "strict", the row itself is validated as before, with
 //   the parent's type seen as anyType for the time of its start tag: libxml2
 //   then gives the row its global declaration, or anyType, just as its lax
-//   wildcard does, and pushes nothing to the parent's automaton. A strict
-//   row without a global declaration (an error) and a row with an xsi:
-//   attribute (xsi:type is handled a little differently there) are handed
-//   on as written.
+//   wildcard does, and pushes nothing to the parent's automaton; xsi:nil and
+//   xsi:type are then taken by the declaration alike. A strict row without a
+//   global declaration (an error), and a lax one without it that has an
+//   xsi:type (whose failure anyType reports once, the wildcard twice), are
+//   handed on as written.
 //
 // Each element's type is followed from the compiled schema (SchemaIds) and
 // checked against the one the validator holds before anything is left out;
@@ -73,7 +75,6 @@ private:
         const xmlSchemaWildcard* last;  // took the last child, alone
     };
     const xmlSchemaType** ValidatorType(const xmlSchemaType* expected) const;
-    bool ConstraintsActive() const;
 
     SchemaIds& ids_;
     xmlSchemaValidCtxtPtr validation_;

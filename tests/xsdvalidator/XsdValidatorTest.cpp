@@ -780,8 +780,11 @@ TEST(DocumentValidation, RepeatedIdsAreReportedWhereTheirTypeIsId) {
 
 // Rows an unbounded wildcard takes one after another are not pushed to the
 // parent's content model (a skipped one is not handed to the validator at
-// all): every error stays as it was, at its place, in its order, whichever
-// thread validates. Each document runs with and without leaving them out.
+// all), wherever the wildcard stands in it (nested groups, a group
+// reference, a repeated group, a derived type): every error stays as it was,
+// at its place, in its order, whichever thread validates; so does every
+// error where a repeat moves a counter of the model, whose rows stay in it.
+// Each document runs with and without leaving them out.
 TEST(DocumentValidation, WildcardRowsGiveTheSameErrorsWhenLeftOutOfTheParentsModel) {
     const auto rows = [](int from, int count) {
         std::string text;
@@ -814,6 +817,36 @@ TEST(DocumentValidation, WildcardRowsGiveTheSameErrorsWhenLeftOutOfTheParentsMod
           "/Wiersze/Scisle/Naglowek[2]"}},
         {"lax choice: a branch the element takes, then rows", "<Wybor><o:r/><o:r><x/></o:r><o:r/><o:r/><Naglowek/></Wybor><Wybor><Naglowek/><o:r/></Wybor>",
          {"/Wiersze/Wybor[2]/o:r"}},
+        {"lax: xsi:nil and a resolved xsi:type on undeclared rows",
+         "<Luzne><Naglowek/>" + rows(1, 2) + "<nieznany xsi:nil=\"true\"><b/></nieznany><nieznany xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"xs:int\">zly</nieznany>" +
+             "<nieznany xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"xs:int\">7</nieznany>" + rows(3, 2) + "<w xsi:nil=\"false\">a</w></Luzne>",
+         {"/Wiersze/Luzne/nieznany[2]", "/Wiersze/Luzne/w[5]"}},
+        {"strict: xsi attributes on declared rows",
+         "<Scisle><Naglowek/>" + rows(1, 2) + "<w xsi:type=\"Brak\" k=\"3\"/><w xsi:nil=\"true\"/><w xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"xs:string\"/>" + rows(4, 2) + "</Scisle>",
+         {"/Wiersze/Scisle/w[3]", "/Wiersze/Scisle/w[4]", "/Wiersze/Scisle/w[5]"}},
+        {"group reference: errors inside and after the rows",
+         "<Grupa><Naglowek/>" + rows(1, 3) + "<w k=\"zly\"/>" + rows(4, 2) + "<g><x/></g><nieznany><w k=\"zly\"/></nieznany>" + rows(6, 2) + "<Naglowek/>" + rows(8, 2) + "<o:x/>" + rows(10, 2) + "</Grupa>",
+         {"/Wiersze/Grupa/w[4]", "/Wiersze/Grupa/g/x", "/Wiersze/Grupa/nieznany/w", "/Wiersze/Grupa/o:x"}},
+        {"group reference: rows before the head", "<Grupa>" + rows(1, 3) + "<Naglowek/></Grupa>", {"/Wiersze/Grupa/w"}},
+        {"nested choice: rows, then an unexpected row name and a missing end",
+         "<Zagniezdzone><Naglowek/><o:r/><o:r><x/></o:r><o:r/><o:r/><Stopka/></Zagniezdzone><Zagniezdzone><Naglowek/><o:r/><o:r/><o:r/></Zagniezdzone>"
+         "<Zagniezdzone><Naglowek/><o:r/><o:r/><Inny/></Zagniezdzone><Zagniezdzone><Naglowek/><o:r/><o:r/><w/><o:r/><Stopka/></Zagniezdzone>",
+         {"/Wiersze/Zagniezdzone[2]", "/Wiersze/Zagniezdzone[3]", "/Wiersze/Zagniezdzone[4]/w"}},
+        {"repeated group: rows in each round, a round without rows, rows first",
+         "<Powtarzane><Naglowek/><o:r/><o:r>t<x/></o:r><o:r/><Naglowek/><o:r/><o:r/></Powtarzane><Powtarzane><Naglowek/><o:r/><o:r/><Naglowek/><Naglowek/><o:r/></Powtarzane>"
+         "<Powtarzane><o:r/><o:r/><Naglowek/></Powtarzane><Powtarzane><Naglowek/><o:r/><o:r/><w/><o:r/></Powtarzane>",
+         {"/Wiersze/Powtarzane[2]/Naglowek[3]", "/Wiersze/Powtarzane[3]/o:r", "/Wiersze/Powtarzane[4]/w"}},
+        {"extension: rows of the base, then the extension's particle",
+         "<Rozszerzone><Naglowek/><o:r/><o:r/><o:r xsi:type=\"Brak\"/><o:r/><Stopka/></Rozszerzone><Rozszerzone><Naglowek/><o:r/><o:r/></Rozszerzone>"
+         "<Rozszerzone><Naglowek/><o:r/><o:r/><Naglowek/><o:r/><Stopka/></Rozszerzone><Rozszerzone><Naglowek/><o:r/><Stopka/><o:r/></Rozszerzone>",
+         {"/Wiersze/Rozszerzone/o:r[3]", "/Wiersze/Rozszerzone/o:r[3]", "/Wiersze/Rozszerzone[2]", "/Wiersze/Rozszerzone[3]/Naglowek[2]",
+          "/Wiersze/Rozszerzone[4]/o:r[2]"}},
+        {"skip under a key whose selector names the rows", "<Klucze><Naglowek/>" + rows(1, 3) + rows(1, 3) + "<w/><o:x/></Klucze>", {"/Wiersze/Klucze/o:x"}},
+        {"skip under a field that names the rows", "<Pola><Naglowek/>" + rows(1, 3) + "<g/></Pola>", {}},
+        {"counted: too few rows, too many rounds",
+         "<Liczone><Naglowek/>" + rows(1, 2) + "<Stopka/></Liczone><Liczone><Naglowek/>" + rows(1, 4) +
+             "<Stopka/><o:r/><o:r/><Stopka/><o:r/><o:r/><Stopka/><o:r/><o:r/><Stopka/><o:r/></Liczone>",
+         {"/Wiersze/Liczone", "/Wiersze/Liczone[2]/Stopka[4]"}},
     };
     const auto cache = CacheWith("", XsdData("wildcard-rows.xsd"));
     const std::string path = ::testing::TempDir() + "/zv-wildcard-rows-" + std::to_string(getpid()) + ".xml";
