@@ -6,13 +6,13 @@
 
 #include <libxml/xmlmemory.h>
 
-#ifdef _WIN32
+#ifdef ZV_MIMALLOC
 #include <mimalloc.h>
 #endif
 
 namespace zv::platform::heap {
 
-#ifdef _WIN32
+#ifdef ZV_MIMALLOC
 
 void* Allocate(std::size_t size) { return mi_malloc(size); }
 

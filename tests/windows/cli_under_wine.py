@@ -33,13 +33,24 @@ SYSTEM_DEPENDENT = {
 FOLDER = os.path.join("Zażółć gęślą jaźń", "Deklaracje 2026")
 
 
+# Wine itself now and then fails to start a process, before any of the
+# program's code runs: an address it needs is taken by the host's random
+# layout ("failed to map the shared user data"), and the process ends with
+# status 1 and no output. Its start-up errors are let through (err+virtual),
+# and such a run is tried again.
+WINE_START_FAILED = b"virtual_alloc_first_teb"
+
+
 def run(command, cwd, env):
-    try:
-        done = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=180)
-        return done.returncode, done.stdout, done.stderr
-    except subprocess.TimeoutExpired:
-        return "timeout", b"", b""
+    for _ in range(5):
+        try:
+            done = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=180)
+        except subprocess.TimeoutExpired:
+            return "timeout", b"", b""
+        if WINE_START_FAILED not in done.stderr:
+            break
+    return done.returncode, done.stdout, done.stderr
 
 
 def windows_spelling(path):
@@ -91,7 +102,7 @@ def main():
     args.linux, args.windows = os.path.abspath(args.linux), os.path.abspath(args.windows)
 
     env = dict(os.environ)
-    env.setdefault("WINEDEBUG", "-all")
+    env["WINEDEBUG"] = env.get("WINEDEBUG", "-all") + ",err+virtual"  # Wine's failed starts
     # Offline: neither program may reach a server; an address that is not
     # shipped fails the same way on both (no proxy, no name resolution).
     for name in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"):

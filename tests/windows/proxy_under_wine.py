@@ -78,14 +78,17 @@ def main():
                 for method in METHODS:
                     env = {k: v for k, v in os.environ.items()
                            if k.lower() not in ("http_proxy", "https_proxy", "all_proxy", "no_proxy")}
-                    env.setdefault("WINEDEBUG", "-all")
+                    env["WINEDEBUG"] = env.get("WINEDEBUG", "-all") + ",err+virtual"  # Wine's failed starts
                     env[variable] = proxy
                     cache = tempfile.mkdtemp(dir=base)
                     env["XDG_CACHE_HOME"] = cache
                     env["LOCALAPPDATA"] = "Z:" + cache.replace("/", "\\")
                     before = len(asked)
-                    done = subprocess.run(program + ["--method", method, path], env=env, cwd=folder,
-                                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=180)
+                    for _ in range(5):  # Wine's own failed starts (see cli_under_wine.py)
+                        done = subprocess.run(program + ["--method", method, path], env=env, cwd=folder,
+                                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=180)
+                        if b"virtual_alloc_first_teb" not in done.stdout:
+                            break
                     out = done.stdout.decode("utf-8", errors="replace")
                     through = asked[before:]
                     if done.returncode != 0 or "zgodn" not in out or ADDRESS not in through:
