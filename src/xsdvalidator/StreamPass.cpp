@@ -796,8 +796,13 @@ private:
 // cheap to take at every event: no decoding between the file and the parser.
 bool ReadsAsUtf8(const TrackedFile& file) { return file.CharacterUnits() == Units::Utf8 && file.Encoding().empty(); }
 
-constexpr std::size_t kEventBlockBytes = 256u * 1024u;
-constexpr std::size_t kEventBlocks = 8;
+// Each block handed between the threads may wake the other one; a wake-up
+// is cheap on Linux and a trip to the Wine server on Windows under Wine.
+// Blocks of 1 MB, four of them, are handed over a quarter as often as eight
+// of 256 KB, and were faster on both (about 8 % on Linux, 5 % under Wine, on
+// a 300 MB JPK) for 2 MB more memory.
+constexpr std::size_t kEventBlockBytes = 1024u * 1024u;
+constexpr std::size_t kEventBlocks = 4;
 
 }  // namespace
 
