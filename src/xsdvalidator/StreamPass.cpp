@@ -34,8 +34,10 @@
 #include "WildcardRows.h"
 #include "xmldocument/LibxmlErrorRoute.h"
 #include "files/Utf8File.h"
+#include "messages/AttributeLimit.h"
 #include "messages/ReasonText.h"
 #include "messages/Reasons.h"
+#include "platform/LibxmlAttributeLimit.h"
 #include "runcontrol/DocumentEvents.h"
 #include "runcontrol/RunControl.h"
 #include "xmldocument/EntityLoop.h"
@@ -372,6 +374,7 @@ struct Reading {
     bool tooDeep = false;
     // Told of every event on this thread, whatever the validator does.
     DocumentEvents* rules = nullptr;
+    const platform::AttributeLimit* limit = nullptr;  // the bound on the parser's start tags
 
     void TellStart(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int attributeCount,
                    const xmlChar** attributes) const {
@@ -421,6 +424,16 @@ struct Reading {
             finding->engine = messages::EngineError{};
             finding->engine.message = loop ? xml::EntityLoopReason() : xml::EntityBlowUpReason();
             if (!loop) finding->ourCode = code::EntityLimit;
+        }
+        if (error.code == XML_ERR_NO_MEMORY && limit != nullptr && limit->Overflow()) {
+            // The parser was stopped at a start tag past the bound, before
+            // libxml2 compared its attributes.
+            const platform::AttributeOverflow& overflow = *limit->Overflow();
+            finding->engine = messages::EngineError{};
+            finding->engine.message = overflow.kind == platform::AttributeOverflow::Kind::Attributes
+                                          ? messages::TooManyAttributesReason(overflow.element)
+                                          : messages::TooManyNamespacesReason(overflow.element);
+            finding->ourCode = code::NotWellFormed;
         }
         finding->source = error.file != nullptr ? error.file : "";
         finding->offset = Offset();
@@ -877,6 +890,8 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     }
     reading.parser = parser.get();
     parser->_private = &reading;
+    platform::AttributeLimit limit(parser.get());
+    reading.limit = &limit;
     // Entities are replaced by their text, so the validator sees it. No
     // size limit on a text, value or name (an attachment of many megabytes
     // in base64 is a real document, not a malformed one): the nesting and
@@ -912,7 +927,10 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     bool readOn = false;  // read to the end past the validator's stop, for the checks beyond the schema
     if (ownThread) {
         ValidatingThread validating(pass, reading, validation.get(), *events);
-        status = xmlParseDocument(parser.get());
+        {
+            platform::AttributeLimit::Watch watch(limit);
+            status = xmlParseDocument(parser.get());
+        }
         if (feed.cancelled) validating.Abandon();
         events->Close();
         validating.Join();
@@ -930,7 +948,10 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
             }
             xmlStopParser(live->parser);
         };
-        status = xmlParseDocument(parser.get());
+        {
+            platform::AttributeLimit::Watch watch(limit);
+            status = xmlParseDocument(parser.get());
+        }
         if (reading.text && !pass.stopped && !feed.cancelled) reading.text->Flush();
         readOn = reading.validatorLeft;
     }

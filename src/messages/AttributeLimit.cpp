@@ -1,0 +1,17 @@
+#include "AttributeLimit.h"
+
+#include "ReasonText.h"
+
+namespace zv::messages {
+
+std::string TooManyAttributesReason(const std::string& element) {
+    return "Element " + text::Quoted(element) + " ma więcej niż dopuszczalne " + std::to_string(kMaxAttributes) +
+           " atrybutów.";
+}
+
+std::string TooManyNamespacesReason(const std::string& element) {
+    return "W elemencie " + text::Quoted(element) + " obowiązuje więcej niż dopuszczalne " +
+           std::to_string(kMaxAttributes) + " deklaracji przestrzeni nazw.";
+}
+
+}  // namespace zv::messages
