@@ -1,5 +1,7 @@
 #include "ElementTrail.h"
 
+#include "messages/AttributeLimit.h"
+
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>
@@ -156,6 +158,19 @@ ElementTrail::Place ElementTrail::ForError() const {
 void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigned int, const XMLCh* prefixName,
                                 const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList, XMLSize_t attrCount,
                                 bool isEmpty, bool) {
+    // As libxml2 counts them: the attributes written, namespace declarations
+    // apart, and those declarations in force with the ones made here.
+    std::size_t attributes = 0;
+    std::size_t namespaces = 0;
+    for (XMLSize_t i = 0; i < attrCount; ++i) {
+        const xercesc::XMLAttr& attribute = *attrList.elementAt(i);
+        if (!attribute.getSpecified()) continue;
+        const XMLCh* prefix = attribute.getPrefix();
+        const bool declaration = (prefix != nullptr && xercesc::XMLString::equals(prefix, u"xmlns")) ||
+                                 xercesc::XMLString::equals(attribute.getQName(), u"xmlns");
+        ++(declaration ? namespaces : attributes);
+    }
+
     const xercesc::XMLScanner& scanner = Scanner();
     std::uint64_t index = 1;
     std::size_t child = 0;
@@ -205,6 +220,17 @@ void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigne
     } else {
         rootPrefix_ = prefix;
     }
+    // Before the depth: libxml2 stops inside the start tag.
+    if (attributes > zv::messages::kMaxAttributes || namespacesInForce_ + namespaces > zv::messages::kMaxAttributes) {
+        std::u16string name = prefixName != nullptr ? prefixName : u"";
+        if (!name.empty()) name += u':';
+        name += elemDecl.getBaseName();
+        const std::string element = ToUtf8(name.c_str());
+        parser_.Stop(MWXV_NOT_WELL_FORMED,
+                     attributes > zv::messages::kMaxAttributes ? zv::messages::TooManyAttributesReason(element)
+                                                           : zv::messages::TooManyNamespacesReason(element),
+                     element, PathTo(depth_) + Step(name, index));
+    }
     if (depth_ >= kMaxDepth) {
         std::u16string name = prefixName != nullptr ? prefixName : u"";
         if (!name.empty()) name += u':';
@@ -216,6 +242,8 @@ void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigne
 
     if (levels_.size() <= depth_) levels_.resize(depth_ + 1);
     Level& level = levels_[depth_++];
+    level.namespaces = namespaces;
+    namespacesInForce_ += namespaces;
     level.decl = &elemDecl;
     level.child = child;
     level.index = index;
@@ -257,7 +285,7 @@ void ElementTrail::CountOccurs(const xercesc::XMLElementDecl& elemDecl, const XM
 }
 
 void ElementTrail::endElement(const xercesc::XMLElementDecl& elemDecl, unsigned int, bool, const XMLCh*) {
-    if (depth_ > 0) --depth_;
+    if (depth_ > 0) namespacesInForce_ -= levels_[--depth_].namespaces;
     // A member of a substitution group may stand at its head's place too.
     if (depth_ > 0 && levels_[depth_ - 1].childCount >= kTrimFrom &&
         static_cast<const xercesc::SchemaElementDecl&>(elemDecl).getSubstitutionGroupElem() == nullptr)
