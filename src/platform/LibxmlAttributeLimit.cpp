@@ -1,5 +1,8 @@
 #include "LibxmlAttributeLimit.h"
 
+#include <cstring>
+#include <vector>
+
 #include <libxml/xmlmemory.h>
 
 #include "messages/AttributeLimit.h"
@@ -39,7 +42,98 @@ std::string ElementAt(xmlParserCtxtPtr parser) {
     return std::string(reinterpret_cast<const char*>(at), static_cast<std::size_t>(end - at));
 }
 
+bool IsBlank(xmlChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+const xmlChar* SkipBlanks(const xmlChar* at) {
+    while (IsBlank(*at)) ++at;
+    return at;
+}
+
+// Past the first `end` from `at`, or at the text's end.
+const xmlChar* Past(const xmlChar* at, const char* end) {
+    const char* found = std::strstr(reinterpret_cast<const char*>(at), end);
+    return found == nullptr ? at + std::strlen(reinterpret_cast<const char*>(at))
+                            : reinterpret_cast<const xmlChar*>(found) + std::strlen(end);
+}
+
+bool StartsWith(const xmlChar* at, const char* text) {
+    return std::strncmp(reinterpret_cast<const char*>(at), text, std::strlen(text)) == 0;
+}
+
+struct TagOverflow {
+    AttributeOverflow::Kind kind;
+    std::string element;
+};
+
+// The first start tag of `text` (an entity's replacement text) past the
+// limit, counting as libxml2 does: attributes apart from namespace
+// declarations; declarations in force, `inForce` of them outside the text.
+// Markup it cannot read ends the count: the parser refuses it anyway.
+std::optional<TagOverflow> FirstOverflow(const xmlChar* text, std::size_t inForce) {
+    std::vector<std::size_t> declared;  // by the elements open in the text
+    const xmlChar* at = text;
+    while (*at != 0) {
+        if (*at != '<') {
+            ++at;
+        } else if (StartsWith(at, "<!--")) {
+            at = Past(at + 4, "-->");
+        } else if (StartsWith(at, "<![CDATA[")) {
+            at = Past(at + 9, "]]>");
+        } else if (StartsWith(at, "<?")) {
+            at = Past(at + 2, "?>");
+        } else if (StartsWith(at, "</")) {
+            if (!declared.empty()) {
+                inForce -= declared.back();
+                declared.pop_back();
+            }
+            at = Past(at + 2, ">");
+        } else if (at[1] == '!') {
+            at = Past(at + 2, ">");
+        } else {
+            const xmlChar* name = ++at;
+            while (*at != 0 && !IsBlank(*at) && *at != '/' && *at != '>') ++at;
+            const std::string element(reinterpret_cast<const char*>(name), static_cast<std::size_t>(at - name));
+            std::size_t attributes = 0;
+            std::size_t namespaces = 0;
+            for (;;) {
+                at = SkipBlanks(at);
+                if (*at == 0) return std::nullopt;
+                if (*at == '>' || (at[0] == '/' && at[1] == '>')) break;
+                const xmlChar* attribute = at;
+                while (*at != 0 && !IsBlank(*at) && *at != '=' && *at != '>' && *at != '/') ++at;
+                const std::size_t length = static_cast<std::size_t>(at - attribute);
+                at = SkipBlanks(at);
+                if (*at != '=') return std::nullopt;
+                at = SkipBlanks(at + 1);
+                const xmlChar quote = *at;
+                if (quote != '"' && quote != '\'') return std::nullopt;
+                while (*++at != 0 && *at != quote) {
+                }
+                if (*at == 0) return std::nullopt;
+                ++at;
+                const bool declaration = (length == 5 && StartsWith(attribute, "xmlns")) ||
+                                         (length > 6 && StartsWith(attribute, "xmlns:"));
+                ++(declaration ? namespaces : attributes);
+                if (attributes > kMaxAttributes) return TagOverflow{AttributeOverflow::Kind::Attributes, element};
+                if (inForce + namespaces > kMaxAttributes)
+                    return TagOverflow{AttributeOverflow::Kind::Namespaces, element};
+            }
+            if (*at == '>') {
+                declared.push_back(namespaces);
+                inForce += namespaces;
+            }
+            at = Past(at, ">");
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string ReasonFor(const AttributeOverflow& overflow) {
+    return overflow.kind == AttributeOverflow::Kind::Attributes ? messages::TooManyAttributesReason(overflow.element)
+                                                                : messages::TooManyNamespacesReason(overflow.element);
+}
 
 AttributeLimit::AttributeLimit(xmlParserCtxtPtr parser) : parser_(parser) {
     // Tables exactly the limit's size: libxml2 grows them only to hold one
@@ -76,14 +170,29 @@ bool AttributeLimit::Refuses(const void* block, std::size_t size) {
     } else {
         return false;
     }
-    if (!overflow_) {
-        AttributeOverflow overflow;
-        overflow.kind = kind;
-        overflow.element = ElementAt(parser_);
-        overflow.line = parser_->input != nullptr ? parser_->input->line : 0;
-        overflow_ = std::move(overflow);
-    }
+    Record(kind, ElementAt(parser_));
     return true;
+}
+
+bool AttributeLimit::RefusesEntity(xmlParserCtxtPtr at, const xmlEntity& entity) {
+    if (entity.etype != XML_INTERNAL_GENERAL_ENTITY || entity.content == nullptr) return false;
+    if (std::strchr(reinterpret_cast<const char*>(entity.content), '<') == nullptr) return false;
+    const std::size_t inForce = at != nullptr && at->nsNr > 0 ? static_cast<std::size_t>(at->nsNr) / 2 : 0;
+    const std::optional<TagOverflow> found = FirstOverflow(entity.content, inForce);
+    if (!found) return false;
+    Record(found->kind, found->element);
+    return true;
+}
+
+void AttributeLimit::Record(AttributeOverflow::Kind kind, std::string element) {
+    if (overflow_) return;
+    AttributeOverflow overflow;
+    overflow.kind = kind;
+    overflow.element = std::move(element);
+    // The document's line: an entity's text counts lines of its own.
+    const xmlParserInputPtr input = parser_->inputNr > 1 ? parser_->inputTab[0] : parser_->input;
+    overflow.line = input != nullptr ? input->line : 0;
+    overflow_ = std::move(overflow);
 }
 
 AttributeLimit::Watch::Watch(AttributeLimit& limit) : previous_(tWatched) { tWatched = &limit; }

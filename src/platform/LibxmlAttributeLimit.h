@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 
 // Stops libxml2 at a start tag past messages::kMaxAttributes, before it
@@ -17,6 +18,9 @@ struct AttributeOverflow {
     std::string element;  // the start tag's name as written
     long line = 0;        // the parser's line there
 };
+
+// The reason the user reads for `overflow`.
+std::string ReasonFor(const AttributeOverflow& overflow);
 
 // Bounds one parser, made before it parses anything: an element with more
 // attributes than the limit (those written and those a DTD adds, namespace
@@ -45,11 +49,20 @@ public:
         AttributeLimit* previous_;
     };
 
+    // libxml2 parses an internal entity's text in a parser of its own,
+    // which this one does not bound: before the text of `entity`, referenced
+    // where `at` (this parser or one for entity text) stands, is parsed, its
+    // start tags are counted the same way. True, with Overflow() set, when one
+    // goes past the limit; the caller then stops the parse.
+    bool RefusesEntity(xmlParserCtxtPtr at, const xmlEntity& entity);
+
     // For libxml2's reallocation: true when `block` is this parser's table
     // of attributes or of namespaces and `size` goes past the limit.
     bool Refuses(const void* block, std::size_t size);
 
 private:
+    void Record(AttributeOverflow::Kind kind, std::string element);
+
     xmlParserCtxtPtr parser_;
     std::optional<AttributeOverflow> overflow_;
 };

@@ -22,7 +22,6 @@
 #include "ElementPath.h"
 #include "SourceLine.h"
 #include "files/Utf8File.h"
-#include "messages/AttributeLimit.h"
 #include "messages/Reasons.h"
 #include "platform/LibxmlAttributeLimit.h"
 #include "platform/LibxmlEncodings.h"
@@ -75,17 +74,14 @@ struct Reader {
     std::optional<ParseError> error;  // the first error; later ones follow from it
     ElementPath open;                 // the elements open where the parser stands
     DocumentEvents* rules = nullptr;  // told of every event, when this load feeds the checks beyond the schema
-    const platform::AttributeLimit* limit = nullptr;  // the bound on the parser's start tags
+    platform::AttributeLimit* limit = nullptr;  // the bound on the parser's start tags
 };
 
 // The reason for the parser's memory error when it is the bound on a start
 // tag; empty otherwise.
 std::string OverflowReason(const Reader& reader) {
     if (reader.limit == nullptr || !reader.limit->Overflow()) return "";
-    const platform::AttributeOverflow& overflow = *reader.limit->Overflow();
-    return overflow.kind == platform::AttributeOverflow::Kind::Attributes
-               ? messages::TooManyAttributesReason(overflow.element)
-               : messages::TooManyNamespacesReason(overflow.element);
+    return platform::ReasonFor(*reader.limit->Overflow());
 }
 
 std::string EncoderName(xmlParserCtxtPtr context) {
@@ -290,6 +286,18 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
     xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
     auto* reader = static_cast<Reader*>(parser->_private);
     if (entity == nullptr || reader == nullptr || reader->error || parser->inSubset != 0) return entity;
+    // Entity text is parsed where the bound on start tags does not reach.
+    if (reader->limit != nullptr && reader->limit->RefusesEntity(parser, *entity)) {
+        ParseError error;
+        error.reason = OverflowReason(*reader);
+        error.line = reader->limit->Overflow()->line;
+        error.encoding = EncoderName(reader->context);
+        error.offset = FileOffset(reader->context);
+        reader->error = std::move(error);
+        xmlStopParser(parser);
+        if (parser != reader->context) xmlStopParser(reader->context);
+        return entity;
+    }
     if (entity->etype != XML_INTERNAL_GENERAL_ENTITY) return entity;
     // Entity text is read in a parser context of its own, or one level deeper.
     if (parser != reader->context || parser->depth != 0) return entity;

@@ -34,7 +34,6 @@
 #include "WildcardRows.h"
 #include "xmldocument/LibxmlErrorRoute.h"
 #include "files/Utf8File.h"
-#include "messages/AttributeLimit.h"
 #include "messages/ReasonText.h"
 #include "messages/Reasons.h"
 #include "platform/LibxmlAttributeLimit.h"
@@ -374,7 +373,7 @@ struct Reading {
     bool tooDeep = false;
     // Told of every event on this thread, whatever the validator does.
     DocumentEvents* rules = nullptr;
-    const platform::AttributeLimit* limit = nullptr;  // the bound on the parser's start tags
+    platform::AttributeLimit* limit = nullptr;  // the bound on the parser's start tags
 
     void TellStart(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int attributeCount,
                    const xmlChar** attributes) const {
@@ -428,14 +427,21 @@ struct Reading {
         if (error.code == XML_ERR_NO_MEMORY && limit != nullptr && limit->Overflow()) {
             // The parser was stopped at a start tag past the bound, before
             // libxml2 compared its attributes.
-            const platform::AttributeOverflow& overflow = *limit->Overflow();
             finding->engine = messages::EngineError{};
-            finding->engine.message = overflow.kind == platform::AttributeOverflow::Kind::Attributes
-                                          ? messages::TooManyAttributesReason(overflow.element)
-                                          : messages::TooManyNamespacesReason(overflow.element);
+            finding->engine.message = platform::ReasonFor(*limit->Overflow());
             finding->ourCode = code::NotWellFormed;
         }
         finding->source = error.file != nullptr ? error.file : "";
+        finding->offset = Offset();
+        Deliver(std::move(finding));
+    }
+
+    // Entity text past the bound on start tags (see AttributeLimit::RefusesEntity).
+    void OnTooManyAttributes() {
+        auto finding = std::make_unique<Finding>();
+        finding->domain = XML_FROM_PARSER;
+        finding->ourCode = code::NotWellFormed;
+        finding->engine.message = platform::ReasonFor(*limit->Overflow());
         finding->offset = Offset();
         Deliver(std::move(finding));
     }
@@ -587,6 +593,12 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
     Reading* reading = ReadingOf(context);
     if (entity == nullptr || reading == nullptr || parser->inSubset != 0) return entity;
+    if (reading->limit != nullptr && !reading->limit->Overflow() && reading->limit->RefusesEntity(parser, *entity)) {
+        reading->OnTooManyAttributes();
+        xmlStopParser(parser);
+        if (parser != reading->parser) xmlStopParser(reading->parser);
+        return entity;
+    }
     if (entity->etype == XML_INTERNAL_GENERAL_ENTITY) {
         // Entity text is parsed in a context of its own, nested as deep as
         // the entities are: each is halted at its next reference.
