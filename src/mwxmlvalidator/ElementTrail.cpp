@@ -2,6 +2,8 @@
 
 #include "messages/AttributeLimit.h"
 
+#include <xercesc/validators/DTD/DTDGrammar.hpp>
+
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>
@@ -30,6 +32,27 @@
 #include "Text.h"
 
 namespace mwxv {
+
+namespace {
+
+// `grammar` when it gives a default to some attribute of some element.
+const xercesc::Grammar* GrammarWithDefaults(xercesc::Grammar* grammar) {
+    if (grammar == nullptr) return nullptr;
+    xercesc::NameIdPoolEnumerator<xercesc::DTDElementDecl> elements =
+        static_cast<xercesc::DTDGrammar*>(grammar)->getElemEnumerator();
+    while (elements.hasMoreElements()) {
+        const xercesc::DTDElementDecl& element = elements.nextElement();
+        if (!element.hasAttDefs()) continue;
+        xercesc::XMLAttDefList& defs = element.getAttDefList();
+        for (XMLSize_t i = 0; i < defs.getAttDefCount(); ++i) {
+            const xercesc::XMLAttDef::DefAttTypes type = defs.getAttDef(i).getDefaultType();
+            if (type == xercesc::XMLAttDef::Default || type == xercesc::XMLAttDef::Fixed) return grammar;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 namespace {
 
@@ -221,6 +244,8 @@ void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigne
         rootPrefix_ = prefix;
     }
     // Before the depth: libxml2 stops inside the start tag.
+    if (depth_ == 0) dtdDefaults_ = GrammarWithDefaults(parser_.getGrammar(xercesc::XMLUni::fgDTDEntityString));
+    if (dtdDefaults_ != nullptr) CountDtdDefaults(prefixName, elemDecl, attrList, attrCount, attributes, namespaces);
     if (attributes > zv::messages::kMaxAttributes || namespacesInForce_ + namespaces > zv::messages::kMaxAttributes) {
         std::u16string name = prefixName != nullptr ? prefixName : u"";
         if (!name.empty()) name += u':';
@@ -282,6 +307,36 @@ void ElementTrail::CountOccurs(const xercesc::XMLElementDecl& elemDecl, const XM
     written += elemDecl.getBaseName();
     const void* parentRow = depth_ >= 2 ? levels_[depth_ - 2].slot : nullptr;
     counter_->Start(depth_ - 1, elemDecl, written, const_cast<void*>(parentRow), isEmpty, type);
+}
+
+// Those of the attributes `grammar` (a DTD) declares that it gives a value
+// to when the element leaves them out; Xerces, validating against a schema,
+// does not add them, but libxml2 does.
+void ElementTrail::CountDtdDefaults(const XMLCh* prefixName, const xercesc::XMLElementDecl& elemDecl,
+                                    const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList, XMLSize_t attrCount,
+                                    std::size_t& attributes, std::size_t& namespaces) const {
+    std::u16string name = prefixName != nullptr ? prefixName : u"";
+    if (!name.empty()) name += u':';
+    name += elemDecl.getBaseName();
+    const xercesc::XMLElementDecl* declared = dtdDefaults_->getElemDecl(0, nullptr, name.c_str(), 0);
+    if (declared == nullptr) return;
+    xercesc::XMLAttDefList& defs = declared->getAttDefList();
+    for (XMLSize_t i = 0; i < defs.getAttDefCount(); ++i) {
+        const xercesc::XMLAttDef& def = defs.getAttDef(i);
+        if (def.getDefaultType() != xercesc::XMLAttDef::Default && def.getDefaultType() != xercesc::XMLAttDef::Fixed)
+            continue;
+        const XMLCh* defName = def.getFullName();
+        bool written = false;
+        for (XMLSize_t j = 0; j < attrCount && !written; ++j)
+            written = xercesc::XMLString::equals(attrList.elementAt(j)->getQName(), defName);
+        if (written) continue;
+        const bool declaration = xercesc::XMLString::equals(defName, u"xmlns") ||
+                                 xercesc::XMLString::startsWith(defName, u"xmlns:");
+        ++(declaration ? namespaces : attributes);
+        // Past the limit already: the rest cannot bring it back.
+        if (attributes > zv::messages::kMaxAttributes || namespacesInForce_ + namespaces > zv::messages::kMaxAttributes)
+            return;
+    }
 }
 
 void ElementTrail::endElement(const xercesc::XMLElementDecl& elemDecl, unsigned int, bool, const XMLCh*) {

@@ -56,6 +56,7 @@ public:
     void resetDocument() override {
         depth_ = 0;
         namespacesInForce_ = 0;
+        dtdDefaults_ = nullptr;
     }
     void docCharacters(const XMLCh*, XMLSize_t, bool) override {}
     void docComment(const XMLCh*) override {}
@@ -114,6 +115,12 @@ private:
     std::vector<Level> levels_;
     std::size_t depth_ = 0;
     std::size_t namespacesInForce_ = 0;  // declared by the open elements
+    // The document's DTD when it gives attributes defaults, which libxml2
+    // counts among an element's attributes; known from the document element on.
+    const xercesc::Grammar* dtdDefaults_ = nullptr;
+    void CountDtdDefaults(const XMLCh* prefixName, const xercesc::XMLElementDecl& elemDecl,
+                          const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList, XMLSize_t attrCount,
+                          std::size_t& attributes, std::size_t& namespaces) const;
     std::size_t rootPrefix_ = 0;
     std::vector<std::u16string> prefixes_;  // the prefixes met, each once
     std::size_t lastPrefix_ = 0;
