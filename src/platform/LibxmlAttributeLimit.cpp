@@ -1,8 +1,11 @@
 #include "LibxmlAttributeLimit.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include <libxml/valid.h>
 #include <libxml/xmlmemory.h>
 
 #include "messages/AttributeLimit.h"
@@ -65,11 +68,14 @@ struct TagOverflow {
     std::string element;
 };
 
+bool IsDeclaration(std::string_view name) { return name == "xmlns" || name.substr(0, 6) == "xmlns:"; }
+
 // The first start tag of `text` (an entity's replacement text) past the
 // limit, counting as libxml2 does: attributes apart from namespace
-// declarations; declarations in force, `inForce` of them outside the text.
-// Markup it cannot read ends the count: the parser refuses it anyway.
-std::optional<TagOverflow> FirstOverflow(const xmlChar* text, std::size_t inForce) {
+// declarations, with those `dtd` gives defaults to that the tag leaves out;
+// declarations in force, `inForce` of them outside the text. Markup it
+// cannot read ends the count: the parser refuses it anyway.
+std::optional<TagOverflow> FirstOverflow(const xmlChar* text, std::size_t inForce, xmlDtdPtr dtd) {
     std::vector<std::size_t> declared;  // by the elements open in the text
     const xmlChar* at = text;
     while (*at != 0) {
@@ -95,6 +101,13 @@ std::optional<TagOverflow> FirstOverflow(const xmlChar* text, std::size_t inForc
             const std::string element(reinterpret_cast<const char*>(name), static_cast<std::size_t>(at - name));
             std::size_t attributes = 0;
             std::size_t namespaces = 0;
+            std::vector<std::string_view> written;
+            auto over = [&]() -> std::optional<TagOverflow> {
+                if (attributes > kMaxAttributes) return TagOverflow{AttributeOverflow::Kind::Attributes, element};
+                if (inForce + namespaces > kMaxAttributes)
+                    return TagOverflow{AttributeOverflow::Kind::Namespaces, element};
+                return std::nullopt;
+            };
             for (;;) {
                 at = SkipBlanks(at);
                 if (*at == 0) return std::nullopt;
@@ -111,12 +124,22 @@ std::optional<TagOverflow> FirstOverflow(const xmlChar* text, std::size_t inForc
                 }
                 if (*at == 0) return std::nullopt;
                 ++at;
-                const bool declaration = (length == 5 && StartsWith(attribute, "xmlns")) ||
-                                         (length > 6 && StartsWith(attribute, "xmlns:"));
-                ++(declaration ? namespaces : attributes);
-                if (attributes > kMaxAttributes) return TagOverflow{AttributeOverflow::Kind::Attributes, element};
-                if (inForce + namespaces > kMaxAttributes)
-                    return TagOverflow{AttributeOverflow::Kind::Namespaces, element};
+                written.emplace_back(reinterpret_cast<const char*>(attribute), length);
+                ++(IsDeclaration(written.back()) ? namespaces : attributes);
+                if (auto found = over()) return found;
+            }
+            const xmlElement* decl =
+                dtd != nullptr ? xmlGetDtdElementDesc(dtd, reinterpret_cast<const xmlChar*>(element.c_str())) : nullptr;
+            for (const xmlAttribute* def = decl != nullptr ? decl->attributes : nullptr; def != nullptr;
+                 def = def->nexth) {
+                if (def->defaultValue == nullptr || def->def == XML_ATTRIBUTE_REQUIRED || def->def == XML_ATTRIBUTE_IMPLIED)
+                    continue;
+                std::string defaulted =
+                    def->prefix != nullptr ? std::string(reinterpret_cast<const char*>(def->prefix)) + ":" : "";
+                defaulted += reinterpret_cast<const char*>(def->name);
+                if (std::find(written.begin(), written.end(), defaulted) != written.end()) continue;
+                ++(IsDeclaration(defaulted) ? namespaces : attributes);
+                if (auto found = over()) return found;
             }
             if (*at == '>') {
                 declared.push_back(namespaces);
@@ -178,7 +201,8 @@ bool AttributeLimit::RefusesEntity(xmlParserCtxtPtr at, const xmlEntity& entity)
     if (entity.etype != XML_INTERNAL_GENERAL_ENTITY || entity.content == nullptr) return false;
     if (std::strchr(reinterpret_cast<const char*>(entity.content), '<') == nullptr) return false;
     const std::size_t inForce = at != nullptr && at->nsNr > 0 ? static_cast<std::size_t>(at->nsNr) / 2 : 0;
-    const std::optional<TagOverflow> found = FirstOverflow(entity.content, inForce);
+    xmlDtdPtr dtd = parser_->myDoc != nullptr ? parser_->myDoc->intSubset : nullptr;
+    const std::optional<TagOverflow> found = FirstOverflow(entity.content, inForce, dtd);
     if (!found) return false;
     Record(found->kind, found->element);
     return true;

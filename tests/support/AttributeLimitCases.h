@@ -69,6 +69,13 @@ inline std::vector<AttributeLimitCase> AttributeLimitCases() {
          "<!DOCTYPE r [<!ENTITY x '<e" + NumberedAttributes(kLimit) + "/>'>]>\n<r>\n&x;\n</r>\n", ""},
         {"entity text with one attribute more than the limit",
          "<!DOCTYPE r [<!ENTITY x '<e" + NumberedAttributes(kLimit + 1) + "/>'>]>\n<r>\n&x;\n</r>\n", tooMany, 3},
+        {"entity text with attributes a DTD adds past the limit",
+         "<!DOCTYPE r [<!ATTLIST e d0 CDATA 'v' d1 CDATA 'v'><!ENTITY x '<e" + NumberedAttributes(kLimit - 1) +
+             "/>'>]>\n<r>\n&x;\n</r>\n",
+         tooMany, 3},
+        {"entity text with attributes a DTD adds that it writes",
+         "<!DOCTYPE r [<!ATTLIST e a0 CDATA 'v'><!ENTITY x '<e" + NumberedAttributes(kLimit) + "/>'>]>\n<r>\n&x;\n</r>\n",
+         ""},
         {"entity text declaring more namespaces than the limit on top of the document's",
          "<!DOCTYPE r [<!ENTITY x '<e" + Declarations(kLimit / 2 + 1, kLimit / 2) + "/>'>]>\n<r" + half + ">\n&x;\n</r>\n",
          "W elemencie 'e' obowiązuje więcej niż dopuszczalne 1000 deklaracji przestrzeni nazw.", 3},
