@@ -29,6 +29,7 @@ struct HeadReading {
     // KodFormularza opens the header, which is the first thing in every
     // form; an element far into the rows is not looked for.
     int elementsLeft = 200;
+    platform::AttributeLimit* limit = nullptr;
 };
 
 // The value of the attribute written without a prefix as `name`, or
@@ -69,6 +70,16 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar*, con
     if (reading->elementsLeft <= 0) xmlStopParser(parser);
 }
 
+// Too many defaults for one element end the reading, as they end the load.
+void OnAttributeDecl(void* context, const xmlChar* element, const xmlChar* name, int type, int def,
+                     const xmlChar* defaultValue, xmlEnumerationPtr tree) {
+    xmlSAX2AttributeDecl(context, element, name, type, def, defaultValue, tree);
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* reading = static_cast<HeadReading*>(parser->_private);
+    if (reading != nullptr && reading->limit != nullptr && reading->limit->RefusesDeclaration(element, def, defaultValue))
+        xmlStopParser(parser);
+}
+
 struct ContextFree {
     void operator()(xmlParserCtxt* context) const {
         if (context->myDoc != nullptr) xmlFreeDoc(context->myDoc);
@@ -94,6 +105,7 @@ std::optional<DocumentHead> ReadDocumentHead(const std::string& path, std::size_
     std::memset(&handler, 0, sizeof handler);
     xmlSAXVersion(&handler, 2);
     handler.startElementNs = OnStartElement;
+    handler.attributeDecl = OnAttributeDecl;
     handler.endElementNs = nullptr;
     handler.characters = nullptr;
     handler.ignorableWhitespace = nullptr;
@@ -117,6 +129,7 @@ std::optional<DocumentHead> ReadDocumentHead(const std::string& path, std::size_
     // A head of one start tag with thousands of attributes is refused as the
     // document is, before libxml2 compares them; what was read stays.
     platform::AttributeLimit attributeLimit(parser.get());
+    reading.limit = &attributeLimit;
     platform::AttributeLimit::Watch watch(attributeLimit);
     xmlParseChunk(parser.get(), bytes.data() + head, static_cast<int>(size) - head, 1);
     return reading.head;

@@ -35,21 +35,33 @@ namespace mwxv {
 
 namespace {
 
-// `grammar` when it gives a default to some attribute of some element.
-const xercesc::Grammar* GrammarWithDefaults(xercesc::Grammar* grammar) {
-    if (grammar == nullptr) return nullptr;
+// What the document's DTD gives defaults to.
+struct DtdDefaults {
+    const xercesc::Grammar* grammar = nullptr;         // set when it gives any
+    const xercesc::DTDElementDecl* tooMany = nullptr;  // an element given more than the limit
+};
+
+DtdDefaults DefaultsOf(xercesc::Grammar* grammar) {
+    DtdDefaults found;
+    if (grammar == nullptr) return found;
     xercesc::NameIdPoolEnumerator<xercesc::DTDElementDecl> elements =
         static_cast<xercesc::DTDGrammar*>(grammar)->getElemEnumerator();
     while (elements.hasMoreElements()) {
         const xercesc::DTDElementDecl& element = elements.nextElement();
         if (!element.hasAttDefs()) continue;
         xercesc::XMLAttDefList& defs = element.getAttDefList();
+        std::size_t count = 0;
         for (XMLSize_t i = 0; i < defs.getAttDefCount(); ++i) {
             const xercesc::XMLAttDef::DefAttTypes type = defs.getAttDef(i).getDefaultType();
-            if (type == xercesc::XMLAttDef::Default || type == xercesc::XMLAttDef::Fixed) return grammar;
+            if (type == xercesc::XMLAttDef::Default || type == xercesc::XMLAttDef::Fixed) ++count;
+        }
+        if (count > 0) found.grammar = grammar;
+        if (count > zv::messages::kMaxDefaultedAttributes) {
+            found.tooMany = &element;
+            break;
         }
     }
-    return nullptr;
+    return found;
 }
 
 }  // namespace
@@ -244,7 +256,16 @@ void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigne
         rootPrefix_ = prefix;
     }
     // Before the depth: libxml2 stops inside the start tag.
-    if (depth_ == 0) dtdDefaults_ = GrammarWithDefaults(parser_.getGrammar(xercesc::XMLUni::fgDTDEntityString));
+    if (depth_ == 0) {
+        // The DTD is whole by the document element; libxml2 refuses one
+        // giving too many defaults to an element where it declares them.
+        const DtdDefaults defaults = DefaultsOf(parser_.getGrammar(xercesc::XMLUni::fgDTDEntityString));
+        if (defaults.tooMany != nullptr) {
+            parser_.Stop(MWXV_NOT_WELL_FORMED,
+                         zv::messages::TooManyDefaultsReason(ToUtf8(defaults.tooMany->getFullName())), "", "");
+        }
+        dtdDefaults_ = defaults.grammar;
+    }
     if (dtdDefaults_ != nullptr) CountDtdDefaults(prefixName, elemDecl, attrList, attrCount, attributes, namespaces);
     if (attributes > zv::messages::kMaxAttributes || namespacesInForce_ + namespaces > zv::messages::kMaxAttributes) {
         std::u16string name = prefixName != nullptr ? prefixName : u"";

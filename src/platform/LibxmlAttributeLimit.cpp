@@ -154,8 +154,12 @@ std::optional<TagOverflow> FirstOverflow(const xmlChar* text, std::size_t inForc
 }  // namespace
 
 std::string ReasonFor(const AttributeOverflow& overflow) {
-    return overflow.kind == AttributeOverflow::Kind::Attributes ? messages::TooManyAttributesReason(overflow.element)
-                                                                : messages::TooManyNamespacesReason(overflow.element);
+    switch (overflow.kind) {
+    case AttributeOverflow::Kind::Attributes: return messages::TooManyAttributesReason(overflow.element);
+    case AttributeOverflow::Kind::Namespaces: return messages::TooManyNamespacesReason(overflow.element);
+    case AttributeOverflow::Kind::Defaults: break;
+    }
+    return messages::TooManyDefaultsReason(overflow.element);
 }
 
 AttributeLimit::AttributeLimit(xmlParserCtxtPtr parser) : parser_(parser) {
@@ -194,6 +198,17 @@ bool AttributeLimit::Refuses(const void* block, std::size_t size) {
         return false;
     }
     Record(kind, ElementAt(parser_));
+    return true;
+}
+
+bool AttributeLimit::RefusesDeclaration(const xmlChar* element, int def, const xmlChar* defaultValue) {
+    // What libxml2 adds to its defaults of the element (every declaration,
+    // a repeated one too).
+    if (element == nullptr || defaultValue == nullptr || def == XML_ATTRIBUTE_IMPLIED || def == XML_ATTRIBUTE_REQUIRED)
+        return false;
+    const std::string name = reinterpret_cast<const char*>(element);
+    if (++defaults_[name] <= messages::kMaxDefaultedAttributes) return false;
+    Record(AttributeOverflow::Kind::Defaults, name);
     return true;
 }
 

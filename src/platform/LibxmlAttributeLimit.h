@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <libxml/entities.h>
 #include <libxml/parser.h>
@@ -13,7 +14,7 @@ namespace zv::platform {
 
 // Where a parse went past the limit.
 struct AttributeOverflow {
-    enum class Kind { Attributes, Namespaces };
+    enum class Kind { Attributes, Namespaces, Defaults };
     Kind kind = Kind::Attributes;
     std::string element;  // the start tag's name as written
     long line = 0;        // the parser's line there
@@ -56,6 +57,11 @@ public:
     // goes past the limit; the caller then stops the parse.
     bool RefusesEntity(xmlParserCtxtPtr at, const xmlEntity& entity);
 
+    // An attribute declaration of the DTD, just handed to libxml2: true,
+    // with Overflow() set, when it gives `element` one default more than
+    // messages::kMaxDefaultedAttributes; the caller then stops the parse.
+    bool RefusesDeclaration(const xmlChar* element, int def, const xmlChar* defaultValue);
+
     // For libxml2's reallocation: true when `block` is this parser's table
     // of attributes or of namespaces and `size` goes past the limit.
     bool Refuses(const void* block, std::size_t size);
@@ -65,6 +71,7 @@ private:
 
     xmlParserCtxtPtr parser_;
     std::optional<AttributeOverflow> overflow_;
+    std::unordered_map<std::string, std::size_t> defaults_;  // by element, as libxml2 lists them
 };
 
 // Makes libxml2 reallocate through the limit's check (every other call is

@@ -316,6 +316,24 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
 
 xmlParserInputPtr RefuseExternalEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
 
+// The DTD's attribute declarations, kept by libxml2 as usual; too many
+// defaults for one element stop the load.
+void OnAttributeDecl(void* context, const xmlChar* element, const xmlChar* name, int type, int def,
+                     const xmlChar* defaultValue, xmlEnumerationPtr tree) {
+    xmlSAX2AttributeDecl(context, element, name, type, def, defaultValue, tree);
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* reader = static_cast<Reader*>(parser->_private);
+    if (reader == nullptr || reader->error || reader->limit == nullptr) return;
+    if (!reader->limit->RefusesDeclaration(element, def, defaultValue)) return;
+    ParseError error;
+    error.reason = OverflowReason(*reader);
+    error.line = reader->limit->Overflow()->line;
+    error.encoding = EncoderName(reader->context);
+    error.offset = FileOffset(reader->context);
+    reader->error = std::move(error);
+    xmlStopParser(reader->context);
+}
+
 // The rest of the events, only for the checks beyond the schema.
 void TellEnd(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
     OnEndElement(context, localName, prefix, uri);
@@ -347,6 +365,7 @@ xmlSAXHandler MakeHandler() {
     handler.comment = nullptr;
     handler.processingInstruction = nullptr;
     handler.getEntity = OnGetEntity;
+    handler.attributeDecl = OnAttributeDecl;
     handler.internalSubset = OnInternalSubset;
     handler.externalSubset = nullptr;
     handler.resolveEntity = RefuseExternalEntity;

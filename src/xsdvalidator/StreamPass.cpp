@@ -436,7 +436,8 @@ struct Reading {
         Deliver(std::move(finding));
     }
 
-    // Entity text past the bound on start tags (see AttributeLimit::RefusesEntity).
+    // Entity text or a DTD past the bound on start tags (see
+    // AttributeLimit::RefusesEntity and RefusesDeclaration).
     void OnTooManyAttributes() {
         auto finding = std::make_unique<Finding>();
         finding->domain = XML_FROM_PARSER;
@@ -610,6 +611,18 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
     return entity;
 }
 
+// The DTD's attribute declarations, kept by libxml2 as usual; too many
+// defaults for one element stop the pass.
+void OnAttributeDecl(void* context, const xmlChar* element, const xmlChar* name, int type, int def,
+                     const xmlChar* defaultValue, xmlEnumerationPtr tree) {
+    xmlSAX2AttributeDecl(context, element, name, type, def, defaultValue, tree);
+    Reading* reading = ReadingOf(context);
+    if (reading == nullptr || reading->limit == nullptr || reading->limit->Overflow()) return;
+    if (!reading->limit->RefusesDeclaration(element, def, defaultValue)) return;
+    reading->OnTooManyAttributes();
+    xmlStopParser(reading->parser);
+}
+
 void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
     ReadingOf(context)->sawDoctype = true;
     xmlSAX2InternalSubset(context, name, externalId, systemId);
@@ -640,6 +653,7 @@ xmlSAXHandler MakeHandler(bool recording, bool validating, bool rules) {
     handler.comment = nullptr;
     handler.processingInstruction = rules ? TellInstruction : nullptr;
     handler.getEntity = OnGetEntity;
+    handler.attributeDecl = OnAttributeDecl;
     handler.internalSubset = OnInternalSubset;
     handler.warning = nullptr;
     handler.error = nullptr;

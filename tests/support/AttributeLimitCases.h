@@ -27,6 +27,13 @@ inline std::string NumberedAttributes(std::size_t count, const std::string& pref
     return out;
 }
 
+// `<!ATTLIST x d0 CDATA 'v' ...>`, defaults for `count` attributes of x.
+inline std::string Defaults(std::size_t count) {
+    std::string out = "<!ATTLIST x";
+    for (std::size_t i = 0; i < count; ++i) out += " d" + std::to_string(i) + " CDATA 'v'";
+    return out + ">";
+}
+
 // ` xmlns:p0="urn:p0" ...`
 inline std::string Declarations(std::size_t count, std::size_t from = 0) {
     std::string out;
@@ -65,6 +72,13 @@ inline std::vector<AttributeLimitCase> AttributeLimitCases() {
          tooMany, 3},
         {"attributes a DTD adds that the element writes count once",
          "<!DOCTYPE r [<!ATTLIST e a0 CDATA 'v'>]>\n<r>\n<e" + NumberedAttributes(kLimit) + "/>\n</r>\n", ""},
+        // On one line: libxml2 refuses at the declaration, Xerces at the
+        // document element.
+        {"a DTD giving as many defaults to an element as the limit",
+         "<!DOCTYPE r [" + Defaults(messages::kMaxDefaultedAttributes) + "]><r><x/></r>\n", ""},
+        {"a DTD giving one default more",
+         "<!DOCTYPE r [" + Defaults(messages::kMaxDefaultedAttributes + 1) + "]><r/>\n",
+         "DTD dokumentu nadaje elementowi 'x' więcej niż dopuszczalne 32 atrybuty z wartością domyślną.", 1},
         {"entity text with as many attributes as the limit",
          "<!DOCTYPE r [<!ENTITY x '<e" + NumberedAttributes(kLimit) + "/>'>]>\n<r>\n&x;\n</r>\n", ""},
         {"entity text with one attribute more than the limit",
