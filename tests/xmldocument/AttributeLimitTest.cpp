@@ -12,7 +12,7 @@ namespace zv::xml {
 namespace {
 
 TEST(AttributeLimit, ThePreparationRefusesAnElementPastIt) {
-    const std::string path = (std::filesystem::path(::testing::TempDir()) / "zv-attribute-limit.xml").string();
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "zv-preparation-attributes.xml").string();
     for (const test::AttributeLimitCase& c : test::AttributeLimitCases()) {
         SCOPED_TRACE(c.name);
         std::ofstream(path, std::ios::binary) << c.xml;

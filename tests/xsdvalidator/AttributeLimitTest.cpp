@@ -14,7 +14,7 @@ namespace zv::xsd {
 namespace {
 
 TEST(AttributeLimit, TheStreamingPassRefusesAnElementPastIt) {
-    const std::string path = ::testing::TempDir() + "/zv-attribute-limit.xml";
+    const std::string path = ::testing::TempDir() + "/zv-pass-attributes.xml";
     for (const test::AttributeLimitCase& c : test::AttributeLimitCases()) {
         SCOPED_TRACE(c.name);
         std::ofstream(path, std::ios::binary) << c.xml;
