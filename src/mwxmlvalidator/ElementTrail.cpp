@@ -1,5 +1,9 @@
 #include "ElementTrail.h"
 
+#include "messages/AttributeLimit.h"
+
+#include <xercesc/validators/DTD/DTDGrammar.hpp>
+
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>
@@ -28,6 +32,39 @@
 #include "Text.h"
 
 namespace mwxv {
+
+namespace {
+
+// What the document's DTD gives defaults to.
+struct DtdDefaults {
+    const xercesc::Grammar* grammar = nullptr;         // set when it gives any
+    const xercesc::DTDElementDecl* tooMany = nullptr;  // an element given more than the limit
+};
+
+DtdDefaults DefaultsOf(xercesc::Grammar* grammar) {
+    DtdDefaults found;
+    if (grammar == nullptr) return found;
+    xercesc::NameIdPoolEnumerator<xercesc::DTDElementDecl> elements =
+        static_cast<xercesc::DTDGrammar*>(grammar)->getElemEnumerator();
+    while (elements.hasMoreElements()) {
+        const xercesc::DTDElementDecl& element = elements.nextElement();
+        if (!element.hasAttDefs()) continue;
+        xercesc::XMLAttDefList& defs = element.getAttDefList();
+        std::size_t count = 0;
+        for (XMLSize_t i = 0; i < defs.getAttDefCount(); ++i) {
+            const xercesc::XMLAttDef::DefAttTypes type = defs.getAttDef(i).getDefaultType();
+            if (type == xercesc::XMLAttDef::Default || type == xercesc::XMLAttDef::Fixed) ++count;
+        }
+        if (count > 0) found.grammar = grammar;
+        if (count > zv::messages::kMaxDefaultedAttributes) {
+            found.tooMany = &element;
+            break;
+        }
+    }
+    return found;
+}
+
+}  // namespace
 
 namespace {
 
@@ -156,6 +193,19 @@ ElementTrail::Place ElementTrail::ForError() const {
 void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigned int, const XMLCh* prefixName,
                                 const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList, XMLSize_t attrCount,
                                 bool isEmpty, bool) {
+    // As libxml2 counts them: the attributes written, namespace declarations
+    // apart, and those declarations in force with the ones made here.
+    std::size_t attributes = 0;
+    std::size_t namespaces = 0;
+    for (XMLSize_t i = 0; i < attrCount; ++i) {
+        const xercesc::XMLAttr& attribute = *attrList.elementAt(i);
+        if (!attribute.getSpecified()) continue;
+        const XMLCh* prefix = attribute.getPrefix();
+        const bool declaration = (prefix != nullptr && xercesc::XMLString::equals(prefix, u"xmlns")) ||
+                                 xercesc::XMLString::equals(attribute.getQName(), u"xmlns");
+        ++(declaration ? namespaces : attributes);
+    }
+
     const xercesc::XMLScanner& scanner = Scanner();
     std::uint64_t index = 1;
     std::size_t child = 0;
@@ -205,6 +255,28 @@ void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigne
     } else {
         rootPrefix_ = prefix;
     }
+    // Before the depth: libxml2 stops inside the start tag.
+    if (depth_ == 0) {
+        // The DTD is whole by the document element; libxml2 refuses one
+        // giving too many defaults to an element where it declares them.
+        const DtdDefaults defaults = DefaultsOf(parser_.getGrammar(xercesc::XMLUni::fgDTDEntityString));
+        if (defaults.tooMany != nullptr) {
+            parser_.Stop(MWXV_NOT_WELL_FORMED,
+                         zv::messages::TooManyDefaultsReason(ToUtf8(defaults.tooMany->getFullName())), "", "");
+        }
+        dtdDefaults_ = defaults.grammar;
+    }
+    if (dtdDefaults_ != nullptr) CountDtdDefaults(prefixName, elemDecl, attrList, attrCount, attributes, namespaces);
+    if (attributes > zv::messages::kMaxAttributes || namespacesInForce_ + namespaces > zv::messages::kMaxAttributes) {
+        std::u16string name = prefixName != nullptr ? prefixName : u"";
+        if (!name.empty()) name += u':';
+        name += elemDecl.getBaseName();
+        const std::string element = ToUtf8(name.c_str());
+        parser_.Stop(MWXV_NOT_WELL_FORMED,
+                     attributes > zv::messages::kMaxAttributes ? zv::messages::TooManyAttributesReason(element)
+                                                           : zv::messages::TooManyNamespacesReason(element),
+                     element, PathTo(depth_) + Step(name, index));
+    }
     if (depth_ >= kMaxDepth) {
         std::u16string name = prefixName != nullptr ? prefixName : u"";
         if (!name.empty()) name += u':';
@@ -216,6 +288,8 @@ void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigne
 
     if (levels_.size() <= depth_) levels_.resize(depth_ + 1);
     Level& level = levels_[depth_++];
+    level.namespaces = namespaces;
+    namespacesInForce_ += namespaces;
     level.decl = &elemDecl;
     level.child = child;
     level.index = index;
@@ -256,8 +330,38 @@ void ElementTrail::CountOccurs(const xercesc::XMLElementDecl& elemDecl, const XM
     counter_->Start(depth_ - 1, elemDecl, written, const_cast<void*>(parentRow), isEmpty, type);
 }
 
+// Those of the attributes `grammar` (a DTD) declares that it gives a value
+// to when the element leaves them out; Xerces, validating against a schema,
+// does not add them, but libxml2 does.
+void ElementTrail::CountDtdDefaults(const XMLCh* prefixName, const xercesc::XMLElementDecl& elemDecl,
+                                    const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList, XMLSize_t attrCount,
+                                    std::size_t& attributes, std::size_t& namespaces) const {
+    std::u16string name = prefixName != nullptr ? prefixName : u"";
+    if (!name.empty()) name += u':';
+    name += elemDecl.getBaseName();
+    const xercesc::XMLElementDecl* declared = dtdDefaults_->getElemDecl(0, nullptr, name.c_str(), 0);
+    if (declared == nullptr) return;
+    xercesc::XMLAttDefList& defs = declared->getAttDefList();
+    for (XMLSize_t i = 0; i < defs.getAttDefCount(); ++i) {
+        const xercesc::XMLAttDef& def = defs.getAttDef(i);
+        if (def.getDefaultType() != xercesc::XMLAttDef::Default && def.getDefaultType() != xercesc::XMLAttDef::Fixed)
+            continue;
+        const XMLCh* defName = def.getFullName();
+        bool written = false;
+        for (XMLSize_t j = 0; j < attrCount && !written; ++j)
+            written = xercesc::XMLString::equals(attrList.elementAt(j)->getQName(), defName);
+        if (written) continue;
+        const bool declaration = xercesc::XMLString::equals(defName, u"xmlns") ||
+                                 xercesc::XMLString::startsWith(defName, u"xmlns:");
+        ++(declaration ? namespaces : attributes);
+        // Past the limit already: the rest cannot bring it back.
+        if (attributes > zv::messages::kMaxAttributes || namespacesInForce_ + namespaces > zv::messages::kMaxAttributes)
+            return;
+    }
+}
+
 void ElementTrail::endElement(const xercesc::XMLElementDecl& elemDecl, unsigned int, bool, const XMLCh*) {
-    if (depth_ > 0) --depth_;
+    if (depth_ > 0) namespacesInForce_ -= levels_[--depth_].namespaces;
     // A member of a substitution group may stand at its head's place too.
     if (depth_ > 0 && levels_[depth_ - 1].childCount >= kTrimFrom &&
         static_cast<const xercesc::SchemaElementDecl&>(elemDecl).getSubstitutionGroupElem() == nullptr)

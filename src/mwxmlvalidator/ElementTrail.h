@@ -2,7 +2,8 @@
 // Follows the element the scanner is in, so that an error can name the
 // element as the document writes it ("tns:K_19") and give its path with the
 // position among same-named siblings ("/tns:JPK/tns:SprzedazWiersz[12]/tns:K_19").
-// It also bounds the nesting depth.
+// It also bounds the nesting depth, an element's attributes and the
+// namespace declarations in force, as the other methods do.
 #include <xercesc/framework/XMLDocumentHandler.hpp>
 #include <xercesc/framework/XMLContentModel.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
@@ -52,7 +53,11 @@ public:
                       bool isRoot) override;
     void endElement(const xercesc::XMLElementDecl& elemDecl, unsigned int uriId, bool isRoot,
                     const XMLCh* prefixName) override;
-    void resetDocument() override { depth_ = 0; }
+    void resetDocument() override {
+        depth_ = 0;
+        namespacesInForce_ = 0;
+        dtdDefaults_ = nullptr;
+    }
     void docCharacters(const XMLCh*, XMLSize_t, bool) override {}
     void docComment(const XMLCh*) override {}
     void docPI(const XMLCh*, const XMLCh*) override {}
@@ -78,6 +83,7 @@ private:
         std::size_t hint = 0;  // the child matched last
         std::uint64_t serial = 0;  // which element this level holds now
         std::uint64_t childCount = 0;  // its children so far
+        std::size_t namespaces = 0;    // the namespace declarations its start tag makes
         // Trimming the scanner's list of this element's children (see
         // Trim): the content model's state after the children so far.
         bool xsiType = false;  // its type may differ from the declared one
@@ -108,6 +114,13 @@ private:
     OccursCounter* counter_ = nullptr;
     std::vector<Level> levels_;
     std::size_t depth_ = 0;
+    std::size_t namespacesInForce_ = 0;  // declared by the open elements
+    // The document's DTD when it gives attributes defaults, which libxml2
+    // counts among an element's attributes; known from the document element on.
+    const xercesc::Grammar* dtdDefaults_ = nullptr;
+    void CountDtdDefaults(const XMLCh* prefixName, const xercesc::XMLElementDecl& elemDecl,
+                          const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList, XMLSize_t attrCount,
+                          std::size_t& attributes, std::size_t& namespaces) const;
     std::size_t rootPrefix_ = 0;
     std::vector<std::u16string> prefixes_;  // the prefixes met, each once
     std::size_t lastPrefix_ = 0;

@@ -16,7 +16,9 @@ char* Duplicate(const char* text);
 // Hands this heap to libxml2 (xmlMemSetup). Only a program's main() calls
 // it, first thing, so that a library loaded into a program of someone else's
 // never swaps the allocator of the libxml2 its host uses. A block libxml2 got
-// from the C library before then is still given back to the C library.
+// from the C library before then is still given back to the C library. It
+// comes before libxml2's start (InitLibxml2), whose attribute limit wraps the
+// reallocation it finds then.
 void UseForLibxml();
 
 }  // namespace zv::platform::heap

@@ -1,4 +1,5 @@
 #include "LibxmlEncodings.h"
+#include "LibxmlAttributeLimit.h"
 
 #include <algorithm>
 #include <array>
@@ -281,6 +282,8 @@ bool AddLibxmlEncoding(const std::vector<const char*>& names, const ByteTable& t
 void InitLibxml2() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Before libxml2 allocates anything of a parser.
+        InstallAttributeLimit();
         xmlInitParser();
 #if !defined(LIBXML_ICONV_ENABLED) && !defined(LIBXML_ICU_ENABLED)
         AddWhatIconvReads();

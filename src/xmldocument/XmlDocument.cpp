@@ -23,6 +23,7 @@
 #include "SourceLine.h"
 #include "files/Utf8File.h"
 #include "messages/Reasons.h"
+#include "platform/LibxmlAttributeLimit.h"
 #include "platform/LibxmlEncodings.h"
 #include "runcontrol/DocumentEvents.h"
 #include "runcontrol/RunControl.h"
@@ -73,7 +74,15 @@ struct Reader {
     std::optional<ParseError> error;  // the first error; later ones follow from it
     ElementPath open;                 // the elements open where the parser stands
     DocumentEvents* rules = nullptr;  // told of every event, when this load feeds the checks beyond the schema
+    platform::AttributeLimit* limit = nullptr;  // the bound on the parser's start tags
 };
+
+// The reason for the parser's memory error when it is the bound on a start
+// tag; empty otherwise.
+std::string OverflowReason(const Reader& reader) {
+    if (reader.limit == nullptr || !reader.limit->Overflow()) return "";
+    return platform::ReasonFor(*reader.limit->Overflow());
+}
 
 std::string EncoderName(xmlParserCtxtPtr context) {
     if (context == nullptr || context->input == nullptr || context->input->buf == nullptr) return "";
@@ -135,6 +144,9 @@ void Record(Reader& reader, const xmlError* error) {
         engine.message = loop ? EntityLoopReason() : EntityBlowUpReason();
     }
     recorded.reason = messages::ReasonFor(engine);
+    if (error->code == XML_ERR_NO_MEMORY) {
+        if (std::string reason = OverflowReason(reader); !reason.empty()) recorded.reason = std::move(reason);
+    }
     recorded.line = error->line;
     recorded.fromDecoder = error->domain == XML_FROM_I18N || error->code == XML_IO_ENCODER;
     // Errors inside entity text count lines from the entity's start; the
@@ -274,6 +286,18 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
     xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
     auto* reader = static_cast<Reader*>(parser->_private);
     if (entity == nullptr || reader == nullptr || reader->error || parser->inSubset != 0) return entity;
+    // Entity text is parsed where the bound on start tags does not reach.
+    if (reader->limit != nullptr && reader->limit->RefusesEntity(parser, *entity)) {
+        ParseError error;
+        error.reason = OverflowReason(*reader);
+        error.line = reader->limit->Overflow()->line;
+        error.encoding = EncoderName(reader->context);
+        error.offset = FileOffset(reader->context);
+        reader->error = std::move(error);
+        xmlStopParser(parser);
+        if (parser != reader->context) xmlStopParser(reader->context);
+        return entity;
+    }
     if (entity->etype != XML_INTERNAL_GENERAL_ENTITY) return entity;
     // Entity text is read in a parser context of its own, or one level deeper.
     if (parser != reader->context || parser->depth != 0) return entity;
@@ -291,6 +315,24 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
 }
 
 xmlParserInputPtr RefuseExternalEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
+
+// The DTD's attribute declarations, kept by libxml2 as usual; too many
+// defaults for one element stop the load.
+void OnAttributeDecl(void* context, const xmlChar* element, const xmlChar* name, int type, int def,
+                     const xmlChar* defaultValue, xmlEnumerationPtr tree) {
+    xmlSAX2AttributeDecl(context, element, name, type, def, defaultValue, tree);
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* reader = static_cast<Reader*>(parser->_private);
+    if (reader == nullptr || reader->error || reader->limit == nullptr) return;
+    if (!reader->limit->RefusesDeclaration(element, def, defaultValue)) return;
+    ParseError error;
+    error.reason = OverflowReason(*reader);
+    error.line = reader->limit->Overflow()->line;
+    error.encoding = EncoderName(reader->context);
+    error.offset = FileOffset(reader->context);
+    reader->error = std::move(error);
+    xmlStopParser(reader->context);
+}
 
 // The rest of the events, only for the checks beyond the schema.
 void TellEnd(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
@@ -323,6 +365,7 @@ xmlSAXHandler MakeHandler() {
     handler.comment = nullptr;
     handler.processingInstruction = nullptr;
     handler.getEntity = OnGetEntity;
+    handler.attributeDecl = OnAttributeDecl;
     handler.internalSubset = OnInternalSubset;
     handler.externalSubset = nullptr;
     handler.resolveEntity = RefuseExternalEntity;
@@ -422,6 +465,8 @@ public:
         if (!context_) throw XmlLoadError("out of memory");
         reader_.context = context_.get();
         context_->_private = &reader_;
+        limit_.emplace(context_.get());
+        reader_.limit = &*limit_;
         // No network for anything; external entities and the external subset
         // stay unloaded because neither entity substitution nor DTD loading is
         // asked for.
@@ -429,7 +474,7 @@ public:
         // megabytes in base64 is a real document): nesting and entity text
         // are bounded by this reader itself.
         xmlCtxtUseOptions(context_.get(), XML_PARSE_NONET | XML_PARSE_HUGE);
-        if (n > head) status_ = xmlParseChunk(context_.get(), chunk_.data() + head, static_cast<int>(n - head), 0);
+        if (n > head) status_ = ParseChunk(chunk_.data() + head, n - head, 0);
     }
 
     // Feeds the file on, chunk by chunk, until an error or its end; with
@@ -443,7 +488,7 @@ public:
                 atEnd_ = true;
                 break;
             }
-            status_ = xmlParseChunk(context_.get(), chunk_.data(), static_cast<int>(n), 0);
+            status_ = ParseChunk(chunk_.data(), n, 0);
         }
     }
 
@@ -463,7 +508,7 @@ public:
         Feed(false);
         if (status_ == 0 && !reader_.error) {
             reader_.terminating = true;
-            status_ = xmlParseChunk(context_.get(), nullptr, 0, 1);
+            status_ = ParseChunk(nullptr, 0, 1);
         }
 
         if (!reader_.error && (status_ != 0 || !context_->wellFormed)) {
@@ -496,6 +541,12 @@ public:
     }
 
 private:
+    // The bound on start tags is watched on whichever thread parses.
+    int ParseChunk(const char* bytes, std::size_t n, int terminate) {
+        platform::AttributeLimit::Watch watch(*limit_);
+        return xmlParseChunk(context_.get(), bytes, static_cast<int>(n), terminate);
+    }
+
     std::size_t ReadChunk() {
         if (abandoned_ != nullptr) {
             if ((control_ != nullptr && control_->Cancelled()) || abandoned_->load(std::memory_order_relaxed))
@@ -519,6 +570,7 @@ private:
     xmlSAXHandler handler_{};
     // Declared after the reader: the parser goes first.
     Context context_;
+    std::optional<platform::AttributeLimit> limit_;
     int status_ = 0;
     bool atEnd_ = false;
 };

@@ -36,6 +36,7 @@
 #include "files/Utf8File.h"
 #include "messages/ReasonText.h"
 #include "messages/Reasons.h"
+#include "platform/LibxmlAttributeLimit.h"
 #include "runcontrol/DocumentEvents.h"
 #include "runcontrol/RunControl.h"
 #include "xmldocument/EntityLoop.h"
@@ -372,6 +373,7 @@ struct Reading {
     bool tooDeep = false;
     // Told of every event on this thread, whatever the validator does.
     DocumentEvents* rules = nullptr;
+    platform::AttributeLimit* limit = nullptr;  // the bound on the parser's start tags
 
     void TellStart(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int attributeCount,
                    const xmlChar** attributes) const {
@@ -422,7 +424,25 @@ struct Reading {
             finding->engine.message = loop ? xml::EntityLoopReason() : xml::EntityBlowUpReason();
             if (!loop) finding->ourCode = code::EntityLimit;
         }
+        if (error.code == XML_ERR_NO_MEMORY && limit != nullptr && limit->Overflow()) {
+            // The parser was stopped at a start tag past the bound, before
+            // libxml2 compared its attributes.
+            finding->engine = messages::EngineError{};
+            finding->engine.message = platform::ReasonFor(*limit->Overflow());
+            finding->ourCode = code::NotWellFormed;
+        }
         finding->source = error.file != nullptr ? error.file : "";
+        finding->offset = Offset();
+        Deliver(std::move(finding));
+    }
+
+    // Entity text or a DTD past the bound on start tags (see
+    // AttributeLimit::RefusesEntity and RefusesDeclaration).
+    void OnTooManyAttributes() {
+        auto finding = std::make_unique<Finding>();
+        finding->domain = XML_FROM_PARSER;
+        finding->ourCode = code::NotWellFormed;
+        finding->engine.message = platform::ReasonFor(*limit->Overflow());
         finding->offset = Offset();
         Deliver(std::move(finding));
     }
@@ -574,6 +594,12 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
     Reading* reading = ReadingOf(context);
     if (entity == nullptr || reading == nullptr || parser->inSubset != 0) return entity;
+    if (reading->limit != nullptr && !reading->limit->Overflow() && reading->limit->RefusesEntity(parser, *entity)) {
+        reading->OnTooManyAttributes();
+        xmlStopParser(parser);
+        if (parser != reading->parser) xmlStopParser(reading->parser);
+        return entity;
+    }
     if (entity->etype == XML_INTERNAL_GENERAL_ENTITY) {
         // Entity text is parsed in a context of its own, nested as deep as
         // the entities are: each is halted at its next reference.
@@ -583,6 +609,18 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
         reading->OnExternalEntity(*entity);
     }
     return entity;
+}
+
+// The DTD's attribute declarations, kept by libxml2 as usual; too many
+// defaults for one element stop the pass.
+void OnAttributeDecl(void* context, const xmlChar* element, const xmlChar* name, int type, int def,
+                     const xmlChar* defaultValue, xmlEnumerationPtr tree) {
+    xmlSAX2AttributeDecl(context, element, name, type, def, defaultValue, tree);
+    Reading* reading = ReadingOf(context);
+    if (reading == nullptr || reading->limit == nullptr || reading->limit->Overflow()) return;
+    if (!reading->limit->RefusesDeclaration(element, def, defaultValue)) return;
+    reading->OnTooManyAttributes();
+    xmlStopParser(reading->parser);
 }
 
 void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
@@ -615,6 +653,7 @@ xmlSAXHandler MakeHandler(bool recording, bool validating, bool rules) {
     handler.comment = nullptr;
     handler.processingInstruction = rules ? TellInstruction : nullptr;
     handler.getEntity = OnGetEntity;
+    handler.attributeDecl = OnAttributeDecl;
     handler.internalSubset = OnInternalSubset;
     handler.warning = nullptr;
     handler.error = nullptr;
@@ -882,6 +921,8 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     }
     reading.parser = parser.get();
     parser->_private = &reading;
+    platform::AttributeLimit limit(parser.get());
+    reading.limit = &limit;
     // Entities are replaced by their text, so the validator sees it. No
     // size limit on a text, value or name (an attachment of many megabytes
     // in base64 is a real document, not a malformed one): the nesting and
@@ -917,7 +958,10 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
     bool readOn = false;  // read to the end past the validator's stop, for the checks beyond the schema
     if (ownThread) {
         ValidatingThread validating(pass, reading, validation.get(), *events);
-        status = xmlParseDocument(parser.get());
+        {
+            platform::AttributeLimit::Watch watch(limit);
+            status = xmlParseDocument(parser.get());
+        }
         if (feed.cancelled) validating.Abandon();
         events->Close();
         validating.Join();
@@ -935,7 +979,10 @@ PassResult RunPass(const std::string& path, const PassOptions& options) {
             }
             xmlStopParser(live->parser);
         };
-        status = xmlParseDocument(parser.get());
+        {
+            platform::AttributeLimit::Watch watch(limit);
+            status = xmlParseDocument(parser.get());
+        }
         if (reading.text && !pass.stopped && !feed.cancelled) reading.text->Flush();
         readOn = reading.validatorLeft;
     }

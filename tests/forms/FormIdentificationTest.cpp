@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "AttributeLimitCases.h"
 
 #include "forms/DocumentHead.h"
 #include "forms/FormIdentification.h"
@@ -107,6 +111,33 @@ TEST(DocumentHead, ReadsAUtf16DocumentAndAFileCutShort) {
     EXPECT_EQ(cut->namespaceUri, "http://crd.gov.pl/wzor/2025/12/19/14090/");
 
     EXPECT_FALSE(ReadDocumentHead(ZV_TEST_DATA "/forms/no-such-file.xml").has_value());
+}
+
+// The head is read with the same limit on a start tag's attributes as the
+// document: one past it names no document element, whatever follows.
+TEST(DocumentHead, AStartTagPastTheAttributeLimitEndsTheReading) {
+    constexpr std::size_t kLimit = messages::kMaxAttributes;
+    const std::string kod = "<KodFormularza kodSystemowy=\"JPK_VAT (3)\" wersjaSchemy=\"1-1\">JPK_VAT</KodFormularza>";
+    const struct {
+        const char* name;
+        std::string xml;
+        bool read;
+    } cases[] = {
+        {"a document element at the limit", "<JPK xmlns=\"urn:j\"" + test::NumberedAttributes(kLimit) + ">" + kod + "</JPK>", true},
+        {"a document element past it", "<JPK xmlns=\"urn:j\"" + test::NumberedAttributes(kLimit + 1) + ">" + kod + "</JPK>", false},
+    };
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "zv-head-attributes.xml").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary) << c.xml;
+        const auto head = ReadDocumentHead(path);
+        ASSERT_EQ(head.has_value(), c.read);
+        if (!c.read) continue;
+        EXPECT_EQ(head->namespaceUri, "urn:j");
+        EXPECT_EQ(head->kodSystemowy, "JPK_VAT (3)");
+        EXPECT_EQ(head->wersjaSchemy, "1-1");
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

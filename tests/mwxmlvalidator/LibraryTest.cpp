@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeLimitCases.h"
 #include "HostileSchemas.h"
 #include "HttpFixtureServer.h"
 #include "autostring/AutoString.hpp"
@@ -532,6 +533,35 @@ TEST(Library, NestingUpToTheLimitIsAcceptedDeeperIsRefused) {
                 << v.message.substr(0, 200);
             EXPECT_EQ(v.line, 2);
             EXPECT_EQ(v.column, 2049 * 3 + 1);
+        }
+    }
+    fs::remove_all(folder);
+}
+
+// The same limit on an element's attributes as the other methods, counted
+// as libxml2 counts them, with the same reason.
+TEST(Library, AnElementPastTheAttributeLimitIsRefused) {
+    const fs::path folder = fs::temp_directory_path() / "zv-dll-attributes";
+    fs::create_directories(folder);
+    const std::string xsd = (folder / "r.xsd").string();
+    std::ofstream(xsd, std::ios::binary)
+        << "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><xsd:element name=\"r\"><xsd:complexType>"
+           "<xsd:sequence><xsd:any processContents=\"skip\" minOccurs=\"0\" maxOccurs=\"unbounded\"/></xsd:sequence>"
+           "</xsd:complexType></xsd:element></xsd:schema>\n";
+    const std::string xml = (folder / "r.xml").string();
+    for (const zv::test::AttributeLimitCase& c : zv::test::AttributeLimitCases()) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(xml, std::ios::binary) << c.xml;
+        const Verdict v = Check(xml, xsd);
+        if (c.reason.empty()) {
+            EXPECT_EQ(v.status, MWXV_VALID) << v.message.substr(0, 300);
+        } else if (c.reason == "duplicate") {
+            EXPECT_EQ(v.status, MWXV_NOT_WELL_FORMED);
+            EXPECT_EQ(v.message.find("dopuszczalne"), std::string::npos) << v.message.substr(0, 300);
+        } else {
+            EXPECT_EQ(v.status, MWXV_NOT_WELL_FORMED);
+            EXPECT_NE(v.message.find(c.reason), std::string::npos) << v.message.substr(0, 300);
+            EXPECT_EQ(v.line, c.line);
         }
     }
     fs::remove_all(folder);
