@@ -156,6 +156,7 @@ ElementTrail::Place ElementTrail::ForError() const {
 void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigned int, const XMLCh* prefixName,
                                 const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList, XMLSize_t attrCount,
                                 bool isEmpty, bool) {
+    longValue_.Reset();
     const xercesc::XMLScanner& scanner = Scanner();
     std::uint64_t index = 1;
     std::size_t child = 0;
@@ -257,11 +258,18 @@ void ElementTrail::CountOccurs(const xercesc::XMLElementDecl& elemDecl, const XM
 }
 
 void ElementTrail::endElement(const xercesc::XMLElementDecl& elemDecl, unsigned int, bool, const XMLCh*) {
+    longValue_.Reset();
     if (depth_ > 0) --depth_;
     // A member of a substitution group may stand at its head's place too.
     if (depth_ > 0 && levels_[depth_ - 1].childCount >= kTrimFrom &&
         static_cast<const xercesc::SchemaElementDecl&>(elemDecl).getSubstitutionGroupElem() == nullptr)
         Trim(levels_[depth_ - 1]);
+}
+
+void ElementTrail::docCharacters(const XMLCh*, XMLSize_t, bool) {
+    // The scanner has added the text to its buffer for the end tag's check
+    // just before telling of it.
+    longValue_.Added(Scanner(), depth_ > 0 ? levels_[depth_ - 1].decl : nullptr);
 }
 
 // The elements of `decl`'s content model that can repeat in place: each

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "LongValue.h"
+
 namespace mwxv {
 
 class OccursCounter;
@@ -53,7 +55,7 @@ public:
     void endElement(const xercesc::XMLElementDecl& elemDecl, unsigned int uriId, bool isRoot,
                     const XMLCh* prefixName) override;
     void resetDocument() override { depth_ = 0; }
-    void docCharacters(const XMLCh*, XMLSize_t, bool) override {}
+    void docCharacters(const XMLCh*, XMLSize_t, bool) override;
     void docComment(const XMLCh*) override {}
     void docPI(const XMLCh*, const XMLCh*) override {}
     void endDocument() override {}
@@ -115,6 +117,7 @@ private:
     std::uint64_t serial_ = 0;
     // Per content model: the elements that may repeat in place (see Trim).
     std::unordered_map<const void*, std::vector<const xercesc::QName*>> repeatable_;
+    LongValue longValue_;
 };
 
 }  // namespace mwxv
