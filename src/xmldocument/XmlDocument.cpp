@@ -7,8 +7,10 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -429,7 +431,7 @@ public:
         // megabytes in base64 is a real document): nesting and entity text
         // are bounded by this reader itself.
         xmlCtxtUseOptions(context_.get(), XML_PARSE_NONET | XML_PARSE_HUGE);
-        if (n > head) status_ = xmlParseChunk(context_.get(), chunk_.data() + head, static_cast<int>(n - head), 0);
+        if (n > head) Parse(chunk_.data() + head, n - head);
     }
 
     // Feeds the file on, chunk by chunk, until an error or its end; with
@@ -443,7 +445,7 @@ public:
                 atEnd_ = true;
                 break;
             }
-            status_ = xmlParseChunk(context_.get(), chunk_.data(), static_cast<int>(n), 0);
+            Parse(chunk_.data(), n);
         }
     }
 
@@ -496,6 +498,36 @@ public:
     }
 
 private:
+    // libxml2 2.9 in push mode takes at most 300 bytes of a CDATA section a
+    // call while the section's end is not in its buffer, and searches that
+    // buffer for the end from the start on every call: a long section
+    // handed on in whole chunks piles up in the buffer and is searched over
+    // and over (a 200 MB section took 38 s and kept all of it). Inside a
+    // section the bytes go in pieces of that size, and what was already
+    // buffered is taken first, so the buffer and each search stay short.
+    static constexpr std::size_t CdataPiece = 300;  // XML_PARSER_BIG_BUFFER_SIZE
+
+    bool InLongCdata() const {
+        const xmlParserInputPtr input = context_->input;
+        return context_->instate == XML_PARSER_CDATA_SECTION && input != nullptr &&
+               input->end - input->cur > static_cast<std::ptrdiff_t>(2 * CdataPiece);
+    }
+
+    void Parse(const char* data, std::size_t n) {
+        while (n > 0 && status_ == 0 && !reader_.error) {
+            while (status_ == 0 && !reader_.error && InLongCdata()) {
+                const xmlChar* before = context_->input->cur;
+                status_ = xmlParseChunk(context_.get(), nullptr, 0, 0);
+                if (context_->input == nullptr || context_->input->cur == before) break;
+            }
+            if (status_ != 0 || reader_.error) break;
+            const std::size_t piece = context_->instate == XML_PARSER_CDATA_SECTION ? std::min(n, CdataPiece) : n;
+            status_ = xmlParseChunk(context_.get(), data, static_cast<int>(piece), 0);
+            data += piece;
+            n -= piece;
+        }
+    }
+
     std::size_t ReadChunk() {
         if (abandoned_ != nullptr) {
             if ((control_ != nullptr && control_->Cancelled()) || abandoned_->load(std::memory_order_relaxed))

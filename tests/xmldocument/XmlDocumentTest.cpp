@@ -229,6 +229,12 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
         {"entities referring to each other in a loop",
          "<!DOCTYPE JPK [<!ENTITY a \"x&b;\"><!ENTITY b \"y&a;\">]>\n<JPK>&a;</JPK>\n",
          std::string(EntityLoopReason()) + "\r\nLine: 2\r\n<JPK>&a;</JPK>"},
+        // A long CDATA section goes to the parser in short pieces: a fault
+        // deep inside it, or its missing end, is found as in one piece.
+        {"a byte that is no UTF-8 deep inside a long CDATA section",
+         "<JPK>\n<![CDATA[" + Repeated("Łódź]]\n", 200000) + "\xB9 ]]>\n</JPK>\n",
+         "Tekst nie jest poprawnie zapisany w UTF-8 (bajty 0xB9 0x20 0x5D 0x5D); plik zapisano chyba w Windows-1250: "
+         "zapisz go jako UTF-8 albo wpisz w deklaracji encoding=\"windows-1250\"\r\nLine: 200002\r\n\xEF\xBF\xBD ]]>"},
         {"nesting deeper than 2048 elements", Repeated("<a>", 2049) + Repeated("</a>", 2049),
          "Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów.\r\nLine: 1\r\n"
          "...<a><a><a><a><a><a><a></a></a></a></a></a...\r\nLinePos: 6147, FilePos: 6146"},
@@ -282,6 +288,9 @@ TEST_F(XmlDocumentTest, NoSizeLimitOnATextAValueOrAName) {
                                                    std::string(10500000, 'C') + "?></JPK>");
     Document document;
     EXPECT_EQ(LoadError(document, path), "");
+    // Letters of two bytes and "]]" without its ">" all through a long
+    // section, which the parser is given in short pieces.
+    EXPECT_EQ(LoadError(document, Write("cdata.xml", "<JPK><![CDATA[" + Repeated("Łódź]]\n", 200000) + "]]></JPK>")), "");
 }
 
 TEST_F(XmlDocumentTest, MalformationFarIntoALargeFileIsFoundWithItsLine) {
