@@ -21,8 +21,10 @@ namespace mwxv {
 class LongValue {
 public:
     // From this many characters on, an element's text is kept out of the
-    // buffer (Xerces hands its text on in pieces of 1 Mi characters).
-    static constexpr std::size_t kFrom = std::size_t{1} << 20;
+    // buffer. Xerces hands its text on in pieces of up to 1 Mi characters:
+    // below that a long text is taken from its first piece on, before the
+    // buffer has doubled past the piece.
+    static constexpr std::size_t kFrom = std::size_t{1} << 18;
 
     // An element starts or ends: its text starts again.
     void Reset();
