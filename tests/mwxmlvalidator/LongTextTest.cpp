@@ -60,16 +60,20 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    Verdict Check(const std::string& content, std::uint64_t documentBytes) {
+    fs::path Write(const std::string& content) {
         const fs::path xml = folder / "zalaczniki.xml";
         std::ofstream(xml, std::ios::binary)
             << "<?xml version=\"1.0\"?>\n<Zalaczniki xmlns=\"urn:zv-long\">\n" << content << "</Zalaczniki>\n";
-        const std::u16string xml16 = zv::autostring::ToUtf16(xml.string());
+        return xml;
+    }
+
+    Verdict Check(const std::string& content, std::uint64_t documentBytes, const TValidationControl* control = nullptr) {
+        const std::u16string xml16 = zv::autostring::ToUtf16(Write(content).string());
         const std::u16string schema16 = zv::autostring::ToUtf16((folder / "zalaczniki.xsd").string());
         const TValidationLimits limits{0, 0, documentBytes};
         TValidationResult result{};
         Verdict v;
-        v.status = ValidateFilePathWithLimits(xml16.c_str(), schema16.c_str(), &result, &limits);
+        v.status = ValidateFilePathControlled(xml16.c_str(), schema16.c_str(), &result, &limits, control);
         v.message = zv::autostring::ToUtf8(result.ErrorMessage);
         zvAutoStringFree(result.ErrorMessage);
         zvAutoStringFree(result.SourceUri);
@@ -143,6 +147,48 @@ TEST_F(LongText, FacetsAndFixedValuesAreStillChecked) {
         const Verdict v = Check(c.content, 0);
         EXPECT_EQ(v.status, MWXV_INVALID) << v.message;
         EXPECT_NE(v.message.find(c.messageHas), std::string::npos) << v.message;
+    }
+}
+
+// The progress of one call, which raises the stop flag once the reading
+// has gone `stopPast` bytes into the file.
+struct Reading {
+    volatile int32_t stop = 0;
+    std::uint64_t stopPast = 0;
+    std::uint64_t read = 0;
+};
+
+void OnProgress(void* context, std::uint64_t read, std::uint64_t) {
+    auto* reading = static_cast<Reading*>(context);
+    reading->read = read;
+    if (read > reading->stopPast) __atomic_store_n(&reading->stop, 1, __ATOMIC_RELAXED);
+}
+
+// A stop raised while a long text is read ends the call there, not once the
+// text has been read to its end.
+TEST_F(LongText, AStopWhileOneIsReadEndsTheCallInsideIt) {
+    const std::string text = Base64(8 * kMB);
+    struct {
+        const char* name;
+        std::string content;
+    } const cases[] = {
+        {"base64", Element("Plik", text)},
+        {"base64 in a CDATA section", Element("Plik", "<![CDATA[" + text + "]]>")},
+        {"string", Element("Opis", text)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reading reading;
+        reading.stopPast = 1 * kMB;
+        TValidationControl control{};
+        control.Size = sizeof control;
+        control.Cancel = &reading.stop;
+        control.Context = &reading;
+        control.Progress = &OnProgress;
+        const Verdict v = Check(c.content, 0, &control);
+        EXPECT_EQ(v.status, MWXV_CANCELLED) << v.message;
+        EXPECT_GT(reading.read, reading.stopPast);
+        EXPECT_LT(reading.read, 2 * kMB) << "read on after the stop";
     }
 }
 
