@@ -47,42 +47,46 @@ TEST(LongTextStop, AStopWhileALongTextIsReadEndsTheRunInsideIt) {
     const fs::path folder = fs::path(::testing::TempDir()) / ("zv-long-text-stop-" + std::to_string(getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "zalacznik.xsd", std::ios::binary) << kSchema;
-    {
-        // 48 MB: long enough for the stop to land inside whichever method reads.
-        std::ofstream out(folder / "zalacznik.xml", std::ios::binary);
-        out << "<?xml version=\"1.0\"?>\n<Zalacznik xmlns=\"urn:zv-long\"><Nazwa>faktura.pdf</Nazwa><Plik>\n";
-        const std::string line = "JVBERi0xLjcKJcOkw7zDtsOfCjIgMCBvYmoKPDwvTGVuZ3RoIDMgMCBSL0ZpbHRlci9GbGF0ZURl\n";
-        for (int i = 0; i < 48 * 1024 * 1024 / 77; ++i) out << line;
-        out << "</Plik></Zalacznik>\n";
-    }
-    for (const Method& method : Methods) {
-        SCOPED_TRACE(method.name);
-        FormState fields;
-        fields.xsd_1 = method.xsd_1;
-        fields.xsd_2 = method.xsd_2;
-        fields.xsd_3 = method.xsd_3;
-        fields.cbh_GetFromXML = false;
-        fields.chb_noDek = true;  // no tax declaration
-        fields.chb_Kontrola = false;
-        fields.JvFilenameEdit_XML = (folder / "zalacznik.xml").string();
-        fields.ed_NameSpace = "urn:zv-long";
-        fields.fn_ShematXSD = (folder / "zalacznik.xsd").string();
-        test::RecordingView view(fields);
-        ValidationRequest request(fields, view, DefaultMethods());
-        // Stops once the method's reading is a little way into the text,
-        // which runs from the file's first lines to its last.
-        std::atomic<bool> done{false};
-        std::thread stopper([&] {
-            while (!done.load() && !(request.Control.Measuring() && request.Control.Percent() >= 5))
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            request.Control.Cancel();
-        });
-        const std::optional<bool> result = request.RunSelectedMethod();
-        done = true;
-        stopper.join();
-        EXPECT_EQ(result, std::nullopt);
-        EXPECT_EQ(view.MessageLines(), std::vector<std::string>{"plain: Weryfikacja przerwana. @Walidatuj"});
-        EXPECT_LT(request.Control.Percent(), 100) << "the text was read to its end";
+    for (const bool cdata : {false, true}) {
+        SCOPED_TRACE(cdata ? "in a CDATA section" : "as plain text");
+        {
+            // 48 MB: long enough for the stop to land inside whichever method reads.
+            std::ofstream out(folder / "zalacznik.xml", std::ios::binary);
+            out << "<?xml version=\"1.0\"?>\n<Zalacznik xmlns=\"urn:zv-long\"><Nazwa>faktura.pdf</Nazwa><Plik>"
+                << (cdata ? "<![CDATA[\n" : "\n");
+            const std::string line = "JVBERi0xLjcKJcOkw7zDtsOfCjIgMCBvYmoKPDwvTGVuZ3RoIDMgMCBSL0ZpbHRlci9GbGF0ZURl\n";
+            for (int i = 0; i < 48 * 1024 * 1024 / 77; ++i) out << line;
+            out << (cdata ? "]]>" : "") << "</Plik></Zalacznik>\n";
+        }
+        for (const Method& method : Methods) {
+            SCOPED_TRACE(method.name);
+            FormState fields;
+            fields.xsd_1 = method.xsd_1;
+            fields.xsd_2 = method.xsd_2;
+            fields.xsd_3 = method.xsd_3;
+            fields.cbh_GetFromXML = false;
+            fields.chb_noDek = true;  // no tax declaration
+            fields.chb_Kontrola = false;
+            fields.JvFilenameEdit_XML = (folder / "zalacznik.xml").string();
+            fields.ed_NameSpace = "urn:zv-long";
+            fields.fn_ShematXSD = (folder / "zalacznik.xsd").string();
+            test::RecordingView view(fields);
+            ValidationRequest request(fields, view, DefaultMethods());
+            // Stops once the method's reading is a little way into the text,
+            // which runs from the file's first line to its last.
+            std::atomic<bool> done{false};
+            std::thread stopper([&] {
+                while (!done.load() && !(request.Control.Measuring() && request.Control.Percent() >= 5))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                request.Control.Cancel();
+            });
+            const std::optional<bool> result = request.RunSelectedMethod();
+            done = true;
+            stopper.join();
+            EXPECT_EQ(result, std::nullopt);
+            EXPECT_EQ(view.MessageLines(), std::vector<std::string>{"plain: Weryfikacja przerwana. @Walidatuj"});
+            EXPECT_LT(request.Control.Percent(), 100) << "the text was read to its end";
+        }
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
