@@ -26,6 +26,7 @@ struct alignas(std::max_align_t) BudgetMemoryManager::Block {
     Block* prev;
     Block* next;
     std::size_t size;
+    bool longText;  // held against the long-text allowance
 };
 
 BudgetMemoryManager::~BudgetMemoryManager() {
@@ -36,10 +37,12 @@ BudgetMemoryManager::~BudgetMemoryManager() {
     }
 }
 
-void BudgetMemoryManager::StartPhase(std::chrono::milliseconds timeLimit, std::uint64_t byteLimit) {
+void BudgetMemoryManager::StartPhase(std::chrono::milliseconds timeLimit, std::uint64_t byteLimit,
+                                     std::uint64_t longTextBytes) {
     timed_ = timeLimit.count() > 0;
     deadline_ = Clock::now() + timeLimit;
     byteLimit_ = byteLimit;
+    longTextBytes_ = longTextBytes;
     spent_ = BudgetSpent::None;
     pauses_ = 0;
     unwinds_ = true;
@@ -48,6 +51,7 @@ void BudgetMemoryManager::StartPhase(std::chrono::milliseconds timeLimit, std::u
 void BudgetMemoryManager::Unlimited() {
     timed_ = false;
     byteLimit_ = 0;
+    longTextBytes_ = 0;
     cancel_ = nullptr;
     unwinds_ = false;
 }
@@ -63,7 +67,7 @@ void BudgetMemoryManager::ResumeClock() {
 BudgetSpent BudgetMemoryManager::Spent() {
     if (StopRaised(cancel_))
         Trip(BudgetSpent::Cancelled);
-    else if (byteLimit_ != 0 && held_ > byteLimit_)
+    else if (byteLimit_ != 0 && (held_ - longHeld_ > byteLimit_ || (longTextBytes_ != 0 && longHeld_ > longTextBytes_)))
         Trip(BudgetSpent::Memory);
     else if (timed_ && pauses_ == 0 && Clock::now() > deadline_)
         Trip(BudgetSpent::Time);
@@ -81,8 +85,14 @@ xercesc::MemoryManager* BudgetMemoryManager::getExceptionMemoryManager() {
     return xercesc::XMLPlatformUtils::fgMemoryManager;
 }
 
+bool BudgetMemoryManager::Fits(std::uint64_t size) const {
+    if (byteLimit_ == 0) return true;
+    if (longTextBytes_ != 0 && size >= kLongTextBlock) return longHeld_ + size <= longTextBytes_;
+    return held_ - longHeld_ + size <= byteLimit_;
+}
+
 void* BudgetMemoryManager::allocate(XMLSize_t size) {
-    if (byteLimit_ != 0 && held_ + size > byteLimit_)
+    if (!Fits(size))
         Trip(BudgetSpent::Memory);
     else if (timed_ && pauses_ == 0 && Clock::now() > deadline_)
         Trip(BudgetSpent::Time);
@@ -99,9 +109,11 @@ void* BudgetMemoryManager::allocate(XMLSize_t size) {
     block->prev = nullptr;
     block->next = head_;
     block->size = size;
+    block->longText = longTextBytes_ != 0 && size >= kLongTextBlock;
     if (head_ != nullptr) head_->prev = block;
     head_ = block;
     held_ += size;
+    if (block->longText) longHeld_ += size;
     return block + 1;
 }
 
@@ -114,6 +126,7 @@ void BudgetMemoryManager::deallocate(void* p) {
         head_ = block->next;
     if (block->next != nullptr) block->next->prev = block->prev;
     held_ -= block->size;
+    if (block->longText) longHeld_ -= block->size;
     FreeBlock(block);
 }
 

@@ -35,7 +35,13 @@ public:
     BudgetMemoryManager& operator=(const BudgetMemoryManager&) = delete;
 
     // Starts a phase: a time limit (zero: none) and a limit on the bytes held.
-    void StartPhase(std::chrono::milliseconds timeLimit, std::uint64_t byteLimit);
+    // With `longTextBytes`, blocks of kLongTextBlock bytes or more are held
+    // against that allowance instead: Xerces keeps a text in a few
+    // contiguous buffers, each growing by doubling, and the longest text a
+    // document can carry is as long as the document, so such blocks are
+    // bounded by the document's size, not by a figure fixed in advance.
+    void StartPhase(std::chrono::milliseconds timeLimit, std::uint64_t byteLimit, std::uint64_t longTextBytes = 0);
+    static constexpr std::uint64_t kLongTextBlock = std::uint64_t{16} << 20;
     // No limits: for tearing down.
     void Unlimited();
     // The caller's stop flag: once it is non-zero the phase counts as spent.
@@ -51,6 +57,8 @@ public:
     // BudgetStop after a spent budget.
     void ThrowIfSpent();
     std::uint64_t BytesHeld() const { return held_; }
+    // Whether a block of `size` bytes more would pass the phase's limits.
+    bool Fits(std::uint64_t size) const;
 
     MemoryManager* getExceptionMemoryManager() override;
     void* allocate(XMLSize_t size) override;
@@ -67,6 +75,8 @@ private:
     Block* head_ = nullptr;
     std::uint64_t held_ = 0;
     std::uint64_t byteLimit_ = 0;
+    std::uint64_t longHeld_ = 0;  // of held_, in blocks held against longTextBytes
+    std::uint64_t longTextBytes_ = 0;
     bool timed_ = false;
     Clock::time_point deadline_{};
     Clock::time_point pausedAt_{};

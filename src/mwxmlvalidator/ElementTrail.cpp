@@ -193,6 +193,7 @@ ElementTrail::Place ElementTrail::ForError() const {
 void ElementTrail::startElement(const xercesc::XMLElementDecl& elemDecl, unsigned int, const XMLCh* prefixName,
                                 const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList, XMLSize_t attrCount,
                                 bool isEmpty, bool) {
+    longValue_.Reset();
     // As libxml2 counts them: the attributes written, namespace declarations
     // apart, and those declarations in force with the ones made here.
     std::size_t attributes = 0;
@@ -361,11 +362,18 @@ void ElementTrail::CountDtdDefaults(const XMLCh* prefixName, const xercesc::XMLE
 }
 
 void ElementTrail::endElement(const xercesc::XMLElementDecl& elemDecl, unsigned int, bool, const XMLCh*) {
+    longValue_.Reset();
     if (depth_ > 0) namespacesInForce_ -= levels_[--depth_].namespaces;
     // A member of a substitution group may stand at its head's place too.
     if (depth_ > 0 && levels_[depth_ - 1].childCount >= kTrimFrom &&
         static_cast<const xercesc::SchemaElementDecl&>(elemDecl).getSubstitutionGroupElem() == nullptr)
         Trim(levels_[depth_ - 1]);
+}
+
+void ElementTrail::docCharacters(const XMLCh*, XMLSize_t, bool) {
+    // The scanner has added the text to its buffer for the end tag's check
+    // just before telling of it.
+    longValue_.Added(Scanner(), depth_ > 0 ? levels_[depth_ - 1].decl : nullptr);
 }
 
 // The elements of `decl`'s content model that can repeat in place: each

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "LongValue.h"
+
 namespace mwxv {
 
 class OccursCounter;
@@ -58,7 +60,7 @@ public:
         namespacesInForce_ = 0;
         dtdDefaults_ = nullptr;
     }
-    void docCharacters(const XMLCh*, XMLSize_t, bool) override {}
+    void docCharacters(const XMLCh*, XMLSize_t, bool) override;
     void docComment(const XMLCh*) override {}
     void docPI(const XMLCh*, const XMLCh*) override {}
     void endDocument() override {}
@@ -128,6 +130,7 @@ private:
     std::uint64_t serial_ = 0;
     // Per content model: the elements that may repeat in place (see Trim).
     std::unordered_map<const void*, std::vector<const xercesc::QName*>> repeatable_;
+    LongValue longValue_;
 };
 
 }  // namespace mwxv

@@ -48,17 +48,24 @@ constexpr std::uint32_t kSchemaMilliseconds = 10'000;
 constexpr std::uint64_t kSchemaBytes = 256ull << 20;
 constexpr std::uint64_t kDocumentBytes = 1ull << 30;
 constexpr XMLSize_t kEntityExpansionLimit = 100'000;
+// What Xerces may hold of one text, per byte of the document: a CDATA
+// section sits in its own buffer, its whitespace-collapsed copy and the
+// buffer checked at the end tag at once, each UTF-16 and up to twice its
+// length as it grows. The longest text is as long as the document.
+constexpr std::uint64_t kLongTextBytesPerByte = 12;
 
 // A value echoed into a message: a very long one is cut, saying so.
 std::string Quoted(const std::string& text) { return "\"" + zv::schemastore::Shortened(text) + "\""; }
 
-// Fails unless `path` names a regular file that can be opened for reading.
-void RequireReadableFile(const std::string& path, std::int32_t status, const char* what) {
+// Fails unless `path` names a regular file that can be opened for reading;
+// returns its size.
+std::uint64_t RequireReadableFile(const std::string& path, std::int32_t status, const char* what) {
     OpenFailure failure = OpenFailure::None;
-    std::FILE* file = OpenRegularFile(path, failure);
+    std::uint64_t size = 0;
+    std::FILE* file = OpenRegularFile(path, failure, &size);
     if (file != nullptr) {
         std::fclose(file);
-        return;
+        return size;
     }
     switch (failure) {
         case OpenFailure::Folder:
@@ -230,7 +237,7 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
               const CallControl& control) {
     if (xmlPath.empty()) Fail(MWXV_BAD_ARGUMENT, "Nie podano pliku XML: ścieżka pliku jest pusta.");
     if (schemaPath.empty()) Fail(MWXV_BAD_ARGUMENT, "Nie podano schematu XSD: ścieżka schematu jest pusta.");
-    RequireReadableFile(xmlPath, MWXV_CANNOT_READ, "plik XML");
+    const std::uint64_t xmlBytes = RequireReadableFile(xmlPath, MWXV_CANNOT_READ, "plik XML");
 
     const bool webSchema = IsWebAddress(schemaPath);
     const std::string localSchema = IsFileUrl(schemaPath) ? PathFromFileUrl(schemaPath) : schemaPath;
@@ -282,7 +289,7 @@ Outcome Check(const std::string& xmlPath, const std::string& schemaPath, const T
         // A stop or a budget spent where Xerces could not be interrupted.
         memory.ThrowIfSpent();
 
-        memory.StartPhase(std::chrono::milliseconds(0), limits.DocumentBytes);
+        memory.StartPhase(std::chrono::milliseconds(0), limits.DocumentBytes, kLongTextBytesPerByte * xmlBytes);
         inSchema = false;
         parser->inSchema = false;
         parser->documentUri = SourceUriOf(xmlPath);

@@ -93,7 +93,8 @@ MWXV_API int32_t MWXV_CALL ValidateFilePath(const zvChar16* xmlPath, const zvCha
 /* The budget of one call; 0 in a field means the default. Compiling the
  * schema stops with MWXV_SCHEMA_TOO_LARGE once it has taken SchemaMilliseconds
  * or holds SchemaBytes of memory; the document check stops once it holds
- * DocumentBytes. */
+ * DocumentBytes, besides the buffers of long texts, which are bounded by the
+ * document's size instead. */
 typedef struct TValidationLimits {
     uint32_t SchemaMilliseconds; /* default 10 000 */
     uint64_t SchemaBytes;        /* default 256 MiB */

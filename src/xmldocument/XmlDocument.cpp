@@ -7,8 +7,10 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -474,7 +476,7 @@ public:
         // megabytes in base64 is a real document): nesting and entity text
         // are bounded by this reader itself.
         xmlCtxtUseOptions(context_.get(), XML_PARSE_NONET | XML_PARSE_HUGE);
-        if (n > head) status_ = ParseChunk(chunk_.data() + head, n - head, 0);
+        if (n > head) Parse(chunk_.data() + head, n - head);
     }
 
     // Feeds the file on, chunk by chunk, until an error or its end; with
@@ -486,9 +488,10 @@ public:
             const std::size_t n = ReadChunk();
             if (n == 0) {
                 atEnd_ = true;
+                HandOnHeld();
                 break;
             }
-            status_ = ParseChunk(chunk_.data(), n, 0);
+            Parse(chunk_.data(), n);
         }
     }
 
@@ -547,6 +550,112 @@ private:
         return xmlParseChunk(context_.get(), bytes, static_cast<int>(n), terminate);
     }
 
+    // libxml2 2.9 in push mode takes at most 300 bytes of a CDATA section a
+    // call while the section's end is not in its buffer, and searches that
+    // buffer for the end from the start on every call: a long section
+    // handed on in whole chunks piles up in the buffer and is searched over
+    // and over (a 200 MB section took 38 s and kept all of it). Inside a
+    // section the bytes go in pieces of that size, and what was already
+    // buffered is taken first, so the buffer and each search stay short.
+    static constexpr std::size_t CdataPiece = 300;  // XML_PARSER_BIG_BUFFER_SIZE
+
+    bool InLongCdata() const {
+        const xmlParserInputPtr input = context_->input;
+        return context_->instate == XML_PARSER_CDATA_SECTION && input != nullptr &&
+               input->end - input->cur > static_cast<std::ptrdiff_t>(2 * CdataPiece);
+    }
+
+    void Push(const char* data, std::size_t n) {
+        while (n > 0 && status_ == 0 && !reader_.error) {
+            while (status_ == 0 && !reader_.error && InLongCdata()) {
+                const xmlChar* before = context_->input->cur;
+                status_ = ParseChunk(nullptr, 0, 0);
+                if (context_->input == nullptr || context_->input->cur == before) break;
+            }
+            if (status_ != 0 || reader_.error) break;
+            const std::size_t piece =
+                std::min(n, context_->instate == XML_PARSER_CDATA_SECTION ? CdataPiece : std::size_t{1} << 30);
+            status_ = ParseChunk(data, piece, 0);
+            data += piece;
+            n -= piece;
+        }
+    }
+
+    // Inside a start tag libxml2 goes on only once the tag's '>' has come,
+    // and on every call it searches all it holds for the last '<' and a '>'
+    // after it: a start tag with a value of 200 MB, handed on in whole
+    // chunks, was searched over and over (40 s). While the parser waits for
+    // the end of a long start tag, the bytes are kept back here, read with
+    // the tag's quotes as libxml2 reads them, and handed on together once
+    // the '>' that ends the tag has come. A '<', which no start tag may
+    // hold, ends the keeping at once: the parser has a fault to report.
+    enum class Quote : char { None = 0, Double = '"', Single = '\'' };
+
+    bool WaitsForTagEnd() const {
+        const xmlParserInputPtr input = context_->input;
+        return context_->instate == XML_PARSER_START_TAG && input != nullptr && input->cur != nullptr &&
+               input->end - input->cur > static_cast<std::ptrdiff_t>(ChunkSize) && *input->cur == '<';
+    }
+
+    // How far into `data` the tag ends: past its '>', or before a '<'
+    // (`fault`); n while it goes on.
+    std::size_t TagEnd(const char* data, std::size_t n, bool& fault) {
+        fault = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = data[i];
+            if (c == '<') {
+                fault = true;
+                return i;
+            }
+            if (quote_ != Quote::None) {
+                if (c == static_cast<char>(quote_)) quote_ = Quote::None;
+            } else if (c == '"' || c == '\'') {
+                quote_ = static_cast<Quote>(c);
+            } else if (c == '>') {
+                return i + 1;
+            }
+        }
+        return n;
+    }
+
+    void Parse(const char* data, std::size_t n) {
+        while (n > 0 && status_ == 0 && !reader_.error) {
+            bool fault = false;
+            if (!holding_) {
+                if (!WaitsForTagEnd()) {
+                    Push(data, n);
+                    return;
+                }
+                // Where the tag stands in what the parser holds, after its '<'.
+                const xmlParserInputPtr input = context_->input;
+                quote_ = Quote::None;
+                const auto held = static_cast<std::size_t>(input->end - input->cur - 1);
+                if (TagEnd(reinterpret_cast<const char*>(input->cur) + 1, held, fault) < held || fault) {
+                    Push(data, n);  // the parser waits for something else
+                    return;
+                }
+                holding_ = true;
+            }
+            const std::size_t end = TagEnd(data, n, fault);
+            held_.append(data, end);
+            if (end == n && !fault) return;
+            HandOnHeld();
+            data += end;
+            n -= end;
+            if (fault) {
+                Push(data, n);
+                return;
+            }
+        }
+    }
+
+    void HandOnHeld() {
+        holding_ = false;
+        std::string held;
+        held.swap(held_);
+        Push(held.data(), held.size());
+    }
+
     std::size_t ReadChunk() {
         if (abandoned_ != nullptr) {
             if ((control_ != nullptr && control_->Cancelled()) || abandoned_->load(std::memory_order_relaxed))
@@ -573,6 +682,9 @@ private:
     std::optional<platform::AttributeLimit> limit_;
     int status_ = 0;
     bool atEnd_ = false;
+    std::string held_;  // kept back from a parser that waits for a start tag's end
+    bool holding_ = false;
+    Quote quote_ = Quote::None;
 };
 
 // Parses the whole file; returns what was kept, or throws XmlLoadError.

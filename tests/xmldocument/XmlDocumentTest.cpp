@@ -229,6 +229,23 @@ TEST_F(XmlDocumentTest, FailedLoadGivesReasonLineAndTheStartOfThatLine) {
         {"entities referring to each other in a loop",
          "<!DOCTYPE JPK [<!ENTITY a \"x&b;\"><!ENTITY b \"y&a;\">]>\n<JPK>&a;</JPK>\n",
          std::string(EntityLoopReason()) + "\r\nLine: 2\r\n<JPK>&a;</JPK>"},
+        // A long CDATA section goes to the parser in short pieces: a fault
+        // deep inside it, or its missing end, is found as in one piece.
+        {"a byte that is no UTF-8 deep inside a long CDATA section",
+         "<JPK>\n<![CDATA[" + Repeated("Łódź]]\n", 200000) + "\xB9 ]]>\n</JPK>\n",
+         "Tekst nie jest poprawnie zapisany w UTF-8 (bajty 0xB9 0x20 0x5D 0x5D); plik zapisano chyba w Windows-1250: "
+         "zapisz go jako UTF-8 albo wpisz w deklaracji encoding=\"windows-1250\"\r\nLine: 200002\r\n\xEF\xBF\xBD ]]>"},
+        // A start tag that does not end within a chunk is handed on once
+        // its '>' has come: what follows it is read as if in one piece.
+        {"a mismatched end tag after a long attribute value with '>' in it",
+         "<JPK>\n<Plik Nazwa=\"" + Repeated("a>b ", 200000) + "\">x</Pli>\n</JPK>\n",
+         "Znacznik zamykający </Pli> nie pasuje do otwierającego <Plik> z linii 2\r\nLine: 2\r\n"
+         "...>b a>b a>b \">x</Pli>\r\nLinePos: 800023, FilePos: 800028\r\nElement: /JPK/Plik"},
+        {"a long start tag never ended", "<JPK>\n<Plik Nazwa=\"" + Repeated("Łódź ", 200000),
+         "Wartość atrybutu nie jest zamknięta cudzysłowem\r\nLine: 2\r\n<Plik Nazwa=\"Łódź Łódź Łódź Łódź Łódź Łó"},
+        {"a '<' inside a long attribute value", "<JPK>\n<Plik Nazwa=\"" + Repeated("Łódź ", 200000) + "<\"/>\n</JPK>\n",
+         "Znak < w wartości atrybutu zapisuje się jako &lt;\r\nLine: 2\r\n...Łódź Łódź Łódź Łódź <\"/>\r\n"
+         "LinePos: 1000014, FilePos: 1600019\r\nElement: /JPK"},
         {"nesting deeper than 2048 elements", Repeated("<a>", 2049) + Repeated("</a>", 2049),
          "Zagnieżdżenie elementów przekracza dopuszczalne 2048 poziomów.\r\nLine: 1\r\n"
          "...<a><a><a><a><a><a><a></a></a></a></a></a...\r\nLinePos: 6147, FilePos: 6146"},
@@ -282,6 +299,9 @@ TEST_F(XmlDocumentTest, NoSizeLimitOnATextAValueOrAName) {
                                                    std::string(10500000, 'C') + "?></JPK>");
     Document document;
     EXPECT_EQ(LoadError(document, path), "");
+    // Letters of two bytes and "]]" without its ">" all through a long
+    // section, which the parser is given in short pieces.
+    EXPECT_EQ(LoadError(document, Write("cdata.xml", "<JPK><![CDATA[" + Repeated("Łódź]]\n", 200000) + "]]></JPK>")), "");
 }
 
 TEST_F(XmlDocumentTest, MalformationFarIntoALargeFileIsFoundWithItsLine) {
