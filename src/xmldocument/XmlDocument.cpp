@@ -217,6 +217,22 @@ std::string AttributeValue(xmlParserCtxtPtr parser, const xmlChar* value, const 
     return std::string(Text(value), static_cast<std::size_t>(length));
 }
 
+// Ends the load with one of the reader's own limits: `reason` at `line`,
+// where the document's parser stands in the file. `parser` is the one
+// running (the document's, or one for entity text), stopped with it.
+void StopAtLimit(Reader& reader, xmlParserCtxtPtr parser, std::string reason, long line) {
+    ParseError error;
+    error.reason = std::move(reason);
+    error.line = line;
+    error.encoding = EncoderName(reader.context);
+    error.offset = FileOffset(reader.context);
+    reader.error = std::move(error);
+    xmlStopParser(parser);
+    if (parser != reader.context) xmlStopParser(reader.context);
+}
+
+long LineOf(xmlParserCtxtPtr parser) { return parser->input != nullptr ? parser->input->line : 0; }
+
 void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
                     int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
                     const xmlChar** attributes) {
@@ -230,13 +246,7 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
     if (reader->rootSeen) {
         // The parser pushes the element's name after this call.
         if (static_cast<unsigned>(reader->context->nameNr) + 1 > MaxDepth && !reader->error) {
-            ParseError error;
-            error.reason = DepthReason;
-            error.line = reader->context->input != nullptr ? reader->context->input->line : 0;
-            error.encoding = EncoderName(reader->context);
-            error.offset = FileOffset(reader->context);
-            reader->error = std::move(error);
-            xmlStopParser(reader->context);
+            StopAtLimit(*reader, reader->context, DepthReason, LineOf(reader->context));
         }
         return;
     }
@@ -290,14 +300,7 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
     if (entity == nullptr || reader == nullptr || reader->error || parser->inSubset != 0) return entity;
     // Entity text is parsed where the bound on start tags does not reach.
     if (reader->limit != nullptr && reader->limit->RefusesEntity(parser, *entity)) {
-        ParseError error;
-        error.reason = OverflowReason(*reader);
-        error.line = reader->limit->Overflow()->line;
-        error.encoding = EncoderName(reader->context);
-        error.offset = FileOffset(reader->context);
-        reader->error = std::move(error);
-        xmlStopParser(parser);
-        if (parser != reader->context) xmlStopParser(reader->context);
+        StopAtLimit(*reader, parser, OverflowReason(*reader), reader->limit->Overflow()->line);
         return entity;
     }
     if (entity->etype != XML_INTERNAL_GENERAL_ENTITY) return entity;
@@ -305,14 +308,7 @@ xmlEntityPtr OnGetEntity(void* context, const xmlChar* name) {
     if (parser != reader->context || parser->depth != 0) return entity;
     reader->expanded += reader->expansion.Of(parser->myDoc, *entity);
     if (reader->expanded <= ExpansionAllowance + ExpansionPerByteRead * reader->bytesRead) return entity;
-    ParseError error;
-    error.reason = EntityBlowUpReason();
-    error.line = reader->context->input != nullptr ? reader->context->input->line : 0;
-    error.encoding = EncoderName(reader->context);
-    error.offset = FileOffset(reader->context);
-    reader->error = std::move(error);
-    xmlStopParser(parser);
-    if (parser != reader->context) xmlStopParser(reader->context);
+    StopAtLimit(*reader, parser, EntityBlowUpReason(), LineOf(reader->context));
     return entity;
 }
 
@@ -327,13 +323,7 @@ void OnAttributeDecl(void* context, const xmlChar* element, const xmlChar* name,
     auto* reader = static_cast<Reader*>(parser->_private);
     if (reader == nullptr || reader->error || reader->limit == nullptr) return;
     if (!reader->limit->RefusesDeclaration(element, def, defaultValue)) return;
-    ParseError error;
-    error.reason = OverflowReason(*reader);
-    error.line = reader->limit->Overflow()->line;
-    error.encoding = EncoderName(reader->context);
-    error.offset = FileOffset(reader->context);
-    reader->error = std::move(error);
-    xmlStopParser(reader->context);
+    StopAtLimit(*reader, reader->context, OverflowReason(*reader), reader->limit->Overflow()->line);
 }
 
 // The rest of the events, only for the checks beyond the schema.
