@@ -32,6 +32,11 @@ CASES = {
   <xs:element name="r"><xs:complexType><xs:sequence>
     <xs:element name="h"/><xs:any processContents="lax" maxOccurs="unbounded"/>
   </xs:sequence></xs:complexType></xs:element>""", "<r>", "<w>x</w>", "<h/>", ""),
+    # A wildcard required three times: its counter matters up to that minimum.
+    "required-three": ("""
+  <xs:element name="r"><xs:complexType><xs:sequence>
+    <xs:element name="h"/><xs:any processContents="lax" minOccurs="3" maxOccurs="unbounded"/>
+  </xs:sequence></xs:complexType></xs:element>""", "<r>", "<w>x</w>", "<h/>", ""),
     "group-ref": ("""
   <xs:group name="Rows"><xs:sequence>
     <xs:any processContents="skip" maxOccurs="unbounded"/>

@@ -287,13 +287,13 @@ const Particle* ParticleOfWildcard(const TreeItem* particles, const xmlSchemaWil
 
 }  // namespace
 
-const xmlSchemaWildcard* SchemaIds::RepeatingWildcard(const xmlSchemaType* parent, const xmlChar* ns, const xmlChar* local) {
-    if (parent == nullptr || !kKnownLayout) return nullptr;
+SchemaIds::Repeating SchemaIds::RepeatingWildcard(const xmlSchemaType* parent, const xmlChar* ns, const xmlChar* local) {
+    if (parent == nullptr || !kKnownLayout) return {};
     const Key key{parent, ns, local};
     const auto cached = wildcards_.find(key);
     if (cached != wildcards_.end()) return cached->second;
 
-    const xmlSchemaWildcard* found = nullptr;
+    Repeating found;
     if (const TreeItem* top = ParticleOf(parent)) {
         const auto* global = static_cast<const xmlSchemaElement*>(Global(Slot::Element, ns, local));
         if (global != nullptr && global->type != XML_SCHEMA_TYPE_ELEMENT) global = nullptr;
@@ -311,11 +311,13 @@ const xmlSchemaWildcard* SchemaIds::RepeatingWildcard(const xmlSchemaType* paren
                 taker = w;
             });
         if (!named && takers == 1) {
-            // The wildcard loops on itself (its own counter, from 0 without
-            // a bound, is all a repeat moves) and every group around it is
-            // free of counters a repeat could move.
+            // The wildcard loops on itself: libxml2 gives it a counter from
+            // minOccurs - 1 without a bound, which a repeat past that
+            // minimum moves without changing what may follow; every group
+            // around it is free of counters a repeat could move.
             const Particle* particle = ParticleOfWildcard(top, taker);
-            if (particle != nullptr && particle->maxOccurs == kUnbounded && particle->minOccurs <= 1) found = taker;
+            if (particle != nullptr && particle->maxOccurs == kUnbounded)
+                found = Repeating{taker, particle->minOccurs > 1 ? particle->minOccurs : 1};
         }
     }
     wildcards_.emplace(key, found);

@@ -41,13 +41,19 @@ public:
 
     // The wildcard that alone takes a child of this name under an element of
     // `parent`, when repeating it leaves the parent's content model where it
-    // was: the wildcard is unbounded and at most once required, no element
-    // particle or other wildcard of the model takes the name, and every
-    // sequence or choice around it (nested, a group reference, a derived
-    // type's base) occurs at most once or is unbounded, never more than
-    // once required, so libxml2 gives none of them a counter a repeat could
-    // move. Null otherwise.
-    const xmlSchemaWildcard* RepeatingWildcard(const xmlSchemaType* parent, const xmlChar* ns, const xmlChar* local);
+    // was once it has taken `required` children in a row: the wildcard is
+    // unbounded (its own counter, from its minOccurs less one without a
+    // bound, stops mattering once that minimum is met), no element particle
+    // or other wildcard of the model takes the name, and every sequence or
+    // choice around it (nested, a group reference, a derived type's base)
+    // occurs at most once or is unbounded, never more than once required,
+    // so libxml2 gives none of them a counter a repeat could move. A null
+    // wildcard otherwise.
+    struct Repeating {
+        const xmlSchemaWildcard* wildcard = nullptr;
+        int required = 1;  // rows it takes before a repeat moves nothing
+    };
+    Repeating RepeatingWildcard(const xmlSchemaType* parent, const xmlChar* ns, const xmlChar* local);
     // Whether the schema (or one it imports) declares this element globally.
     bool GlobalElement(const xmlChar* ns, const xmlChar* local) const { return Global(Slot::Element, ns, local) != nullptr; }
 
@@ -84,7 +90,7 @@ private:
     // document uses, whatever its size.
     std::unordered_map<Key, const xmlSchemaType*, KeyHash> children_;
     std::unordered_map<Key, IdKind, KeyHash> attributes_;
-    std::unordered_map<Key, const xmlSchemaWildcard*, KeyHash> wildcards_;
+    std::unordered_map<Key, Repeating, KeyHash> wildcards_;
 };
 
 // The IDs of one document, checked along the validator's pass: each open

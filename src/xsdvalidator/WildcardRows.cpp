@@ -117,9 +117,12 @@ WildcardRows::Hand WildcardRows::Start(const xmlChar* local, const xmlChar* uri,
         const Level& parent = levels_.back();
         if (!parent.skipRest && parent.type != nullptr) {
             type = ids_.ChildType(parent.type, uri, local);
-            taking_ = ids_.RepeatingWildcard(parent.type, uri, local);
+            const SchemaIds::Repeating repeating = ids_.RepeatingWildcard(parent.type, uri, local);
+            taking_ = repeating.wildcard;
+            required_ = repeating.required;
             const xmlSchemaWildcard* wild = taking_;
-            if (wild != nullptr && parent.last == wild && enabled.load(std::memory_order_relaxed) &&
+            if (wild != nullptr && parent.last == wild && parent.taken >= required_ &&
+                enabled.load(std::memory_order_relaxed) &&
                 ValidatorType(parent.type) != nullptr) {
                 // A skipped row never reaches libxml2's identity constraints
                 // either: it stops at the wildcard before their evaluation,
@@ -139,7 +142,7 @@ WildcardRows::Hand WildcardRows::Start(const xmlChar* local, const xmlChar* uri,
         leftOut_ = 1;
         return hand;
     }
-    levels_.push_back(Level{type, false, nullptr});
+    levels_.push_back(Level{type, false, nullptr, 0});
     return hand;
 }
 
@@ -149,7 +152,9 @@ void WildcardRows::Started(bool rejected, bool unexpected) {
     if (levels_.size() < 2) return;
     Level& parent = levels_[levels_.size() - 2];
     if (unexpected) parent.skipRest = true;
-    parent.last = unexpected ? nullptr : taking_;
+    const xmlSchemaWildcard* took = unexpected ? nullptr : taking_;
+    parent.taken = took != nullptr && took == parent.last ? parent.taken + (parent.taken < required_ ? 1 : 0) : 1;
+    parent.last = took;
 }
 
 bool WildcardRows::End() {

@@ -12,10 +12,11 @@ namespace zv::xsd::detail {
 // validator memory for each: the wildcard makes the parent's content model
 // an automaton that is not deterministic, and its run keeps every child
 // name pushed to it, with a way back, until the parent ends (about 100
-// bytes a row). Once a child has been taken by such a wildcard, another
-// child only it can take leaves the automaton where it was (the wildcard
-// loops on itself and nothing else in the model takes the name), so the
-// parent's automaton need not see it:
+// bytes a row). Once such a wildcard has taken as many children in a row as
+// its minOccurs asks for (at least one), another child only it can take
+// leaves the automaton where it was (the wildcard loops on itself, its
+// counter past its minimum, and nothing else in the model takes the name),
+// so the parent's automaton need not see it:
 //
 // - under processContents="skip", the validator checks nothing of the row
 //   (not even an identity constraint's selector or field: it stops at the
@@ -73,6 +74,7 @@ private:
         const xmlSchemaType* type;  // null: not followed
         bool skipRest;              // a child was not expected: the rest is not validated
         const xmlSchemaWildcard* last;  // took the last child, alone
+        int taken;                      // children `last` has taken in a row
     };
     const xmlSchemaType** ValidatorType(const xmlSchemaType* expected) const;
 
@@ -80,6 +82,7 @@ private:
     xmlSchemaValidCtxtPtr validation_;
     std::vector<Level> levels_;
     const xmlSchemaWildcard* taking_ = nullptr;  // the wildcard that alone takes the element just started
+    int required_ = 1;                           // the rows it takes before a repeat moves nothing
     std::size_t leftOut_ = 0;                    // open elements not handed on
 };
 

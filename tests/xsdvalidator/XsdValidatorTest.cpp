@@ -847,6 +847,12 @@ TEST(DocumentValidation, WildcardRowsGiveTheSameErrorsWhenLeftOutOfTheParentsMod
          "<Liczone><Naglowek/>" + rows(1, 2) + "<Stopka/></Liczone><Liczone><Naglowek/>" + rows(1, 4) +
              "<Stopka/><o:r/><o:r/><Stopka/><o:r/><o:r/><Stopka/><o:r/><o:r/><Stopka/><o:r/></Liczone>",
          {"/Wiersze/Liczone", "/Wiersze/Liczone[2]/Stopka[4]"}},
+        // The second head is a row too (the wildcard takes any local name),
+        // and the end still lacks its footer.
+        {"counted: rows past the minimum, with errors among them and after them",
+         "<Liczone><Naglowek/>" + rows(1, 3) + "<w k=\"zly\"/>" + rows(4, 4) + "<g><x/></g>" + rows(8, 2) + "<Naglowek/>" +
+             rows(10, 2) + "</Liczone><Liczone><Naglowek/>" + rows(1, 5) + "<Stopka/><o:r/></Liczone>",
+         {"/Wiersze/Liczone/w[4]", "/Wiersze/Liczone/g/x", "/Wiersze/Liczone"}},
     };
     const auto cache = CacheWith("", XsdData("wildcard-rows.xsd"));
     const std::string path = ::testing::TempDir() + "/zv-wildcard-rows-" + std::to_string(getpid()) + ".xml";
