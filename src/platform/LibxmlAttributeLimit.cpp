@@ -24,9 +24,15 @@ constexpr std::size_t kNamespaceTable = 2 * kMaxAttributes;
 thread_local AttributeLimit* tWatched = nullptr;
 xmlReallocFunc gRealloc = nullptr;
 
+// Only a table grown past the limit is refused: libxml2's other growth, the
+// most of it, is smaller and needs no look at the thread's parser (a call
+// of its own under MinGW's emulated thread-local storage).
+constexpr std::size_t kSmallestRefused = std::min(kAttributeTable, kNamespaceTable) * sizeof(xmlChar*);
+
 void* LimitedRealloc(void* block, std::size_t size) {
-    if (AttributeLimit* limit = tWatched; limit != nullptr && block != nullptr && limit->Refuses(block, size))
-        return nullptr;
+    if (size > kSmallestRefused && block != nullptr) {
+        if (AttributeLimit* limit = tWatched; limit != nullptr && limit->Refuses(block, size)) return nullptr;
+    }
     return gRealloc(block, size);
 }
 

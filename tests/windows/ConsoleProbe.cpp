@@ -67,7 +67,7 @@ int wmain(int argc, wchar_t** argv) {
         DWORD read = 0;
         ReadConsoleOutputCharacterW(console, cells.data(), static_cast<DWORD>(cells.size()), COORD{0, row}, &read);
         std::wstring line(cells.data(), read);
-        line.erase(line.find_last_not_of(L' ') == std::wstring::npos ? 0 : line.find_last_not_of(L' ') + 1);
+        line.erase(line.find_last_not_of(L' ') + 1);  // npos + 1 is 0: a blank row goes whole
         std::fputs((Utf8(line) + "\n").c_str(), out);
     }
     std::fprintf(out, "exit %lu\n", status);

@@ -17,10 +17,11 @@ import http.server
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import threading
+
+from cli_under_wine import run  # tries again a run Wine itself failed to start
 
 METHODS = ["IXMLDOM", "MSXML6", "Validate.dll"]
 ADDRESS = "http://zvsondrex.example/wzor/deklaracja/1/schemat.xsd"
@@ -78,22 +79,18 @@ def main():
                 for method in METHODS:
                     env = {k: v for k, v in os.environ.items()
                            if k.lower() not in ("http_proxy", "https_proxy", "all_proxy", "no_proxy")}
-                    env["WINEDEBUG"] = env.get("WINEDEBUG", "-all") + ",err+virtual"  # Wine's failed starts
+                    env["WINEDEBUG"] = env.get("WINEDEBUG", "-all") + ",err+virtual"  # for run()
                     env[variable] = proxy
                     cache = tempfile.mkdtemp(dir=base)
                     env["XDG_CACHE_HOME"] = cache
                     env["LOCALAPPDATA"] = "Z:" + cache.replace("/", "\\")
                     before = len(asked)
-                    for _ in range(5):  # Wine's own failed starts (see cli_under_wine.py)
-                        done = subprocess.run(program + ["--method", method, path], env=env, cwd=folder,
-                                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=180)
-                        if b"virtual_alloc_first_teb" not in done.stdout:
-                            break
-                    out = done.stdout.decode("utf-8", errors="replace")
+                    status, stdout, stderr = run(program + ["--method", method, path], folder, env)
+                    out = (stdout + stderr).decode("utf-8", errors="replace")
                     through = asked[before:]
-                    if done.returncode != 0 or "zgodn" not in out or ADDRESS not in through:
+                    if status != 0 or "zgodn" not in out or ADDRESS not in through:
                         failed += 1
-                        print(f"FAIL {system} {method} with {variable}: status {done.returncode}, "
+                        print(f"FAIL {system} {method} with {variable}: status {status}, "
                               f"the proxy was asked {through}\n{out}")
     finally:
         server.shutdown()
